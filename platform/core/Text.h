@@ -1,0 +1,19 @@
+#pragma once
+// Text helpers. "Without regard to case" folds Cyrillic and Latin letters
+// alike (Unicode case folding).
+
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+bool SameText(const QString& a, const QString& b);
+// Trims blanks and control characters (code points <= 32) from both ends.
+QString Trim(const QString& s);
+// Replaces every occurrence of from by to, letters compared without regard to case.
+QString ReplaceTextIgnoreCase(const QString& s, const QString& from, const QString& to);
+// Integer from decimal text; EConvertError naming the text when it is not one
+// (empty, not a whole number, out of 32-bit range).
+int StrToInt(const QString& text);
+
+}  // namespace platform

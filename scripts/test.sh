@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Fresh machine to passing tests: installs packages, builds, runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+scripts/build.sh dev
+ctest --preset dev
