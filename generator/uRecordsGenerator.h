@@ -1,0 +1,127 @@
+#pragma once
+// Record generators: read one host source (a person list fetched through the
+// provider "dspQuery"), clean its rows in memory and write the DPU rows of each
+// person into the package that the package generator found or made.
+//
+// Life of one record generator: CreateRecordsGenerator<T> (constructor, then
+// Init); the package generator sets the package id, the ids and the extra
+// filter; Generate (Prepare, Load, walk with WriteRecord); destruction.
+
+#include "generator/uProgressIntf.h"
+#include "platform/core/Interface.h"
+#include "platform/dataset/AppServer.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dpudb/DpuDatabase.h"
+
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+#include <memory>
+
+// Cyrillic letters that look like Latin capitals (ЕТОРУАНКХСВМ), in either
+// case, replaced by those capitals; every other character stays.
+QString LatinizeText(const QString& Text);
+
+// A value to be placed between the apostrophes of a filter text such as
+// "ID = '%S'": every ' doubled; the surrounding apostrophes are not added.
+QString QuoteFilterValue(const QString& Value);
+
+class TRecordsGenerator {
+ public:
+  TRecordsGenerator(platform::TDpuConnection* Connection,
+                    const platform::TIntfPtr<platform::IAppServer>& RemoteServer,
+                    const platform::TIntfPtr<IProgressIntf>& Progress);
+  virtual ~TRecordsGenerator();
+  TRecordsGenerator(const TRecordsGenerator&) = delete;
+  TRecordsGenerator& operator=(const TRecordsGenerator&) = delete;
+
+  // The run: Prepare, Load, then every row of the source to WriteRecord,
+  // with the progress sink advanced by one per row; the source is closed after
+  // the last row.
+  void Generate();
+
+  // The run's keys, set by the package generator before Generate.
+  void SetPackageId(int32_t Value) { fPackageId = Value; }
+  void SetPrevPackageId(int32_t Value) { fPrevPackageId = Value; }
+  void SetIds(const QVariant& Value) { fIds = Value; }
+  void SetExtraFilter(const QString& Value) { fExtraFilter = Value; }
+  int32_t PackageId() const { return fPackageId; }
+  int32_t PrevPackageId() const { return fPrevPackageId; }
+  const QVariant& Ids() const { return fIds; }
+  const QString& ExtraFilter() const { return fExtraFilter; }
+
+  // The main source ("Main" in ПУ-2) and the one DPU statement object.
+  platform::TClientDataSet* Source() const { return fSource.get(); }
+  platform::TDpuQuery* Query() const { return fQuery.get(); }
+
+  // Called once right after construction by CreateRecordsGenerator: runs Init.
+  void AfterConstruction() { Init(); }
+
+  // The step before loading (public: the package generators call it).
+  virtual void Prepare();
+  // Loads the host data. The base opens the source.
+  virtual void Load();
+
+ protected:
+  // Cleans the current source row in memory: latinizes "insurance_number"
+  // and "document_id_number".
+  virtual void PrepareRecord();
+  virtual QString GetSourceSQL() = 0;
+  // The given host SELECT text completed with the generator's conditions and
+  // the extra filter.
+  virtual QString BuildSQL(const QString& SQL) = 0;
+  // The DPU INSERT text of one source row. Generators that build their own
+  // statements do not supply it; the base raises an error.
+  virtual QString GetInsertSQL();
+  // Opens the source unless it is open, then PrepareRecord over every row.
+  // An open error is shown ("Ошибка получения исходных данных") and leaves the
+  // source closed.
+  virtual void OpenSource();
+  // Writes the DPU rows of Source's current row. The base does nothing.
+  virtual void WriteRecord(platform::TClientDataSet* Source);
+  // Copies DataSet's current row into the parameters of fQuery's current
+  // statement: same names, case ignored; a field whose text is exactly "NULL"
+  // gives null. Every parameter starts null, so nothing is kept from an
+  // earlier row; callers set the statement's keys afterwards.
+  virtual void AssignParams(platform::TClientDataSet* DataSet);
+  // The last step of construction. The base does nothing.
+  virtual void Init();
+
+  // For a field of the source that exists and is not null: latinizes its text
+  // and clears "document_number" and "document_serial" when present.
+  void LatinizeField(const QString& FieldName);
+
+  platform::TIntfPtr<platform::IAppServer> fRemoteServer;
+  platform::TDpuConnection* fConnection = nullptr;
+  std::unique_ptr<platform::TDpuQuery> fQuery;
+  std::unique_ptr<platform::TClientDataSet> fSource;
+  int32_t fPackageId = 0;
+  QVariant fIds;
+  QString fExtraFilter;
+  platform::TIntfPtr<IProgressIntf> fProgress;
+  int32_t fPrevPackageId = 0;
+};
+
+// A record generator "class": makes the generator of one kind, initialised.
+using TRecordsGeneratorClass = std::unique_ptr<TRecordsGenerator> (*)(
+    platform::TDpuConnection*, const platform::TIntfPtr<platform::IAppServer>&,
+    const platform::TIntfPtr<IProgressIntf>&);
+
+// Constructs T and then runs its Init, so a subclass's Init finds the source
+// and the statement object in place.
+template <class T>
+std::unique_ptr<T> CreateRecordsGenerator(platform::TDpuConnection* Connection,
+                                          const platform::TIntfPtr<platform::IAppServer>& RemoteServer,
+                                          const platform::TIntfPtr<IProgressIntf>& Progress) {
+  auto g = std::make_unique<T>(Connection, RemoteServer, Progress);
+  g->AfterConstruction();
+  return g;
+}
+
+// The TRecordsGeneratorClass of T.
+template <class T>
+std::unique_ptr<TRecordsGenerator> RecordsGeneratorOf(platform::TDpuConnection* Connection,
+                                                      const platform::TIntfPtr<platform::IAppServer>& RemoteServer,
+                                                      const platform::TIntfPtr<IProgressIntf>& Progress) {
+  return CreateRecordsGenerator<T>(Connection, RemoteServer, Progress);
+}
