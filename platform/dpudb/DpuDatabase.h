@@ -28,14 +28,24 @@ class TDpuConnection {
   QString Database() const;
   void SetDatabase(const QString& path);
   // Opens the file named by Database(). Never creates a file: a missing file
-  // is an EDatabaseError naming the path. Busy timeout: BusyTimeoutMs().
+  // is an EDatabaseError naming the path; so are a folder and a file that is
+  // no SQLite database. Busy timeout: BusyTimeoutMs(). Opening an open
+  // connection does nothing.
   void Open();
+  // Closes the file (an open transaction is rolled back). Statements on the
+  // connection let go of their compiled form and compile again after the
+  // next Open; rows already read stay readable.
   void Close();
   bool Connected() const;
 
   int BusyTimeoutMs() const;
   void SetBusyTimeoutMs(int ms);  // default 3000
 
+  // StartTransaction takes the write lock at once (BEGIN IMMEDIATE, waiting
+  // up to the busy timeout); a second StartTransaction before Commit or
+  // Rollback is an EDatabaseError. Commit without a transaction is an error;
+  // Rollback without one does nothing (safe in cleanup code). A failed Commit
+  // leaves the transaction open.
   void StartTransaction();
   void Commit();
   void Rollback();
@@ -44,6 +54,7 @@ class TDpuConnection {
   sqlite3* Handle() const;
 
  private:
+  friend class TDpuQuery;
   struct Impl;
   std::unique_ptr<Impl> d;
 };
@@ -71,16 +82,29 @@ class TDpuQuery {
   // first appearance.
   QStringList ParamNames() const;
   bool HasParam(const QString& name) const;
-  // Sets a parameter: VarNull()/invalid gives null, integers, doubles, texts
-  // (UTF-8), QDate/QDateTime as text. EDatabaseError when there is no such
-  // parameter.
+  // Sets a parameter: VarNull()/invalid gives null; bool and integers bind as
+  // integers, doubles as reals, QByteArray as a blob, texts as UTF-8 text (an
+  // empty text is not null). QDate binds as the text "yyyy-MM-dd" and
+  // QDateTime as "yyyy-MM-dd HH:mm:ss"; DPU dates ("dd/mm/yyyy") are passed
+  // as texts by the caller. A name that appears several times in the text
+  // binds every occurrence. EDatabaseError when there is no such parameter.
+  // Values stay set for later runs until SetSQL or ClearParams.
   void SetParam(const QString& name, const QVariant& value);
   QVariant Param(const QString& name) const;
   void ClearParams();  // all null
 
-  // Runs a statement that returns no rows.
+  // Runs a statement that returns no rows. A text holds one statement: a
+  // text with two is refused (nothing runs).
   void ExecSQL();
-  // Runs a SELECT and holds its rows; the cursor stands on the first row.
+  // Runs a SELECT and holds all its rows in memory (the statement itself is
+  // done and holds no lock); the cursor stands on the first row. Next past
+  // the last row sets Eof and stays on the last row; on an empty result
+  // every field reads null. Field names are as written in the SELECT.
+  // Packet field types come from the declared column types: INTEGER ->
+  // Integer, REAL/FLOAT/DOUBLE -> Float, BLOB -> Blob, anything else ->
+  // String with the declared size (VARCHAR(n)) or 1024; a column without a
+  // declared type (an expression, SQLITE_SEQUENCE.seq) takes the type of its
+  // first non-null value.
   void Open();
   void Close();
   bool Active() const;
@@ -93,6 +117,8 @@ class TDpuQuery {
   // All rows of the open result as a packet (for a client dataset).
   TDataPacket Packet() const;
 
+  // Of the last run: the connection's last inserted rowid, and the rows
+  // changed (0 for a SELECT).
   qint64 LastInsertRowId() const;
   int RowsAffected() const;
 
