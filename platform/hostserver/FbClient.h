@@ -1,0 +1,53 @@
+#pragma once
+// A thin layer over the Firebird client library: one attachment to a database
+// (a file path opens it with the embedded engine, "host:path" or
+// "host/port:path" goes to a Firebird server), statements run in their own
+// transactions, and SELECT results turned into typed rows.
+//
+// Text crosses the boundary as UTF-8: every attachment uses the connection
+// character set UTF8. Errors raise platform::Exception carrying the engine's
+// full error text (all lines of the status vector, joined by line breaks).
+
+#include "platform/dataset/AppServer.h"
+
+#include <QString>
+
+namespace platform::fb {
+
+struct TFbLogin {
+  QString UserName = QStringLiteral("SYSDBA");
+  QString Password;  // empty: none sent (the embedded engine needs none)
+};
+
+class TFbAttachment {
+ public:
+  TFbAttachment() = default;
+  ~TFbAttachment();
+  TFbAttachment(const TFbAttachment&) = delete;
+  TFbAttachment& operator=(const TFbAttachment&) = delete;
+
+  // Creates a new, empty database with the default character set UTF8. Fails
+  // when the file exists already.
+  static void CreateDatabase(const QString& database, const TFbLogin& login);
+
+  void Attach(const QString& database, const TFbLogin& login);
+  void Detach();  // no-op when not attached
+  bool Attached() const { return fHandle != 0; }
+
+  // Runs one statement of any kind (DDL, DML, PSQL definitions) in a
+  // transaction of its own and commits it.
+  void Execute(const QString& sql);
+  // Runs a SELECT in a read-only transaction and fills packet (replacing its
+  // contents) with the column names as the engine returns them and typed
+  // values.
+  void Select(const QString& sql, TDataPacket& packet);
+
+ private:
+  unsigned int fHandle = 0;  // isc_db_handle
+};
+
+// Number of characters of a CHAR/VARCHAR value of byteLength bytes in the
+// character set charsetId (bytes per character of that set).
+int FbBytesPerChar(int charsetId);
+
+}  // namespace platform::fb

@@ -1,0 +1,83 @@
+#include "platform/hostserver/HostServer.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/core/Variant.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace platform {
+
+THostServer::THostServer(const QString& database) : fDatabase(database) {}
+
+THostServer::~THostServer() = default;
+
+bool THostServer::IsRemote() const {
+  // A path ("/...", "./...", "C:\...") is a file for the embedded engine;
+  // otherwise a colon separates a server ("host" or "host/port") from its path.
+  if (fDatabase.startsWith(QLatin1Char('/')) || fDatabase.startsWith(QLatin1Char('.'))) return false;
+  const int colon = fDatabase.indexOf(QLatin1Char(':'));
+  if (colon < 0) return false;
+  if (colon == 1 && fDatabase.at(0).isLetter()) return false;
+  return colon > 0;
+}
+
+void THostServer::Open() {
+  if (fAttachment.Attached()) return;
+  if (fDatabase.trimmed().isEmpty()) throw Exception(QStringLiteral("The host database is not set"));
+  fAttachment.Attach(fDatabase, fLogin);
+}
+
+void THostServer::Close() { fAttachment.Detach(); }
+
+void THostServer::ExecSQL(const QString& sql) {
+  Open();
+  fAttachment.Execute(sql);
+}
+
+void THostServer::ResetCounters() {
+  fGetRecordsCount = 0;
+  fCommandLog.clear();
+}
+
+void THostServer::GetRecords(const QString& providerName, const QString& commandText, TDataPacket& packet) {
+  ++fGetRecordsCount;
+  fCommandLog << commandText;
+  if (providerName.compare(QLatin1String("dspQuery"), Qt::CaseInsensitive) != 0)
+    throw Exception(QStringLiteral("Provider not found: \"%1\"").arg(providerName));
+  Open();
+  fAttachment.Select(commandText, packet);
+}
+
+QVariant THostServer::Invoke(const QString& methodName, QVariantList& args) {
+  if (methodName.compare(QLatin1String("GetServerVersion"), Qt::CaseInsensitive) == 0) {
+    if (args.isEmpty()) args.append(QVariant());
+    args[0] = fServerVersion;
+    return QVariant();
+  }
+  if (methodName.compare(QLatin1String("GetReportFile"), Qt::CaseInsensitive) == 0) {
+    GetReportFile(args);
+    return QVariant();
+  }
+  throw Exception(QStringLiteral("Method not found: \"%1\"").arg(methodName));
+}
+
+void THostServer::GetReportFile(QVariantList& args) const {
+  if (args.isEmpty()) throw Exception(QStringLiteral("GetReportFile: no file name given"));
+  while (args.size() < 2) args.append(QVariant());
+  const QString name = VarToStr(args[0]);
+  if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+      name.contains(QLatin1Char(':')) || name == QLatin1String(".") || name.contains(QLatin1String("..")))
+    throw Exception(QStringLiteral("GetReportFile: invalid report file name \"%1\"").arg(name));
+  args[1] = VarNull();
+  if (fReportFolder.isEmpty()) return;
+  const QString path = QDir(fReportFolder).filePath(name);
+  if (!QFileInfo(path).isFile()) return;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    throw Exception(QStringLiteral("GetReportFile: cannot read \"%1\": %2").arg(path, file.errorString()));
+  args[1] = file.readAll();
+}
+
+}  // namespace platform
