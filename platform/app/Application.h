@@ -40,7 +40,9 @@ class TApplicationObject {
 };
 
 // The current application object of this binary (never null: a Qt one is made
-// on first use when none was set).
+// on first use when none was set: TQtApplicationObject of
+// platform/app/QtApplication.h; tests install TScriptedApplicationObject of
+// platform/app/ScriptedApplication.h through TScopedApplication).
 TApplicationObject* Application();
 // Puts app in place (null puts the built-in default back) and returns the one
 // that stood there before.
