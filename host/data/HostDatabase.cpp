@@ -76,7 +76,14 @@ void CreateHostDatabase(const QString& fdbPath, bool withDemoData) {
   try {
     QStringList scripts = schema;
     if (withDemoData) scripts << HostDemoScripts();
-    RunHostScripts(path, scripts);
+    // The file is built without a disk flush per commit; a build that breaks
+    // off is removed anyway. Forced writes are on again for everyone after.
+    platform::fb::TFbAttachment db;
+    db.Attach(path, platform::fb::TFbLogin(), 0);
+    RunScripts(db, scripts);
+    db.Detach();
+    db.Attach(path, platform::fb::TFbLogin(), 1);
+    db.Detach();
   } catch (...) {
     QFile::remove(path);
     throw;

@@ -39,7 +39,7 @@ void Check(const ISC_STATUS* status) {
 }
 
 // Database parameter block: version, user, password, connection charset.
-std::string MakeDpb(const TFbLogin& login) {
+std::string MakeDpb(const TFbLogin& login, int forcedWrites) {
   std::string dpb;
   dpb.push_back(char(isc_dpb_version1));
   auto add = [&dpb](char tag, const QByteArray& value) {
@@ -50,6 +50,11 @@ std::string MakeDpb(const TFbLogin& login) {
   if (!login.UserName.isEmpty()) add(char(isc_dpb_user_name), login.UserName.toUtf8());
   if (!login.Password.isEmpty()) add(char(isc_dpb_password), login.Password.toUtf8());
   add(char(isc_dpb_lc_ctype), QByteArrayLiteral("UTF8"));
+  if (forcedWrites == 0 || forcedWrites == 1) {
+    dpb.push_back(char(isc_dpb_force_write));
+    dpb.push_back(char(1));
+    dpb.push_back(char(forcedWrites));
+  }
   return dpb;
 }
 
@@ -204,9 +209,9 @@ void TFbAttachment::CreateDatabase(const QString& database, const TFbLogin& logi
   Check(status);
 }
 
-void TFbAttachment::Attach(const QString& database, const TFbLogin& login) {
+void TFbAttachment::Attach(const QString& database, const TFbLogin& login, int forcedWrites) {
   Detach();
-  const std::string dpb = MakeDpb(login);
+  const std::string dpb = MakeDpb(login, forcedWrites);
   const QByteArray name = database.toUtf8();
   ISC_STATUS_ARRAY status;
   isc_db_handle db = 0;

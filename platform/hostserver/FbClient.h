@@ -30,7 +30,9 @@ class TFbAttachment {
   // when the file exists already.
   static void CreateDatabase(const QString& database, const TFbLogin& login);
 
-  void Attach(const QString& database, const TFbLogin& login);
+  // forcedWrites 0 or 1 also switches the database's forced writes (the
+  // owner's right; the setting stays in the file); -1 leaves it as it is.
+  void Attach(const QString& database, const TFbLogin& login, int forcedWrites = -1);
   void Detach();  // no-op when not attached
   bool Attached() const { return fHandle != 0; }
 
