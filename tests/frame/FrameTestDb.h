@@ -1,10 +1,11 @@
 #pragma once
 // A temporary DPU database file for the package generator tests: the DPU
-// tables that the export touches, one organisation, and direct SQL access to
+// program's schema, two organisations, and direct SQL access to
 // set up rows and read them back.
 
 #include "platform/dpudb/DpuDatabase.h"
 
+#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariant>
@@ -14,38 +15,16 @@
 
 namespace frametest {
 
-inline const char* kDpuSchema = R"SQL(
-CREATE TABLE organization (id INTEGER PRIMARY KEY AUTOINCREMENT, name VARCHAR(255), unp_tax VARCHAR(20), unp_fond VARCHAR(20));
-CREATE TABLE package (id INTEGER PRIMARY KEY AUTOINCREMENT, type VARCHAR(50), package_type VARCHAR(20), year INTEGER,
-  quarter INTEGER, status VARCHAR(20), organization_id INTEGER, alias VARCHAR(255), unp VARCHAR(20), unpf VARCHAR(20),
-  user_id INTEGER);
-CREATE TABLE first_pu (id INTEGER PRIMARY KEY AUTOINCREMENT, type VARCHAR(50), insurance_number VARCHAR(20),
-  insurance_first_name VARCHAR(60), insurance_last_name VARCHAR(60), insurance_middle_name VARCHAR(60),
-  insurance_issue_date VARCHAR(10), first_name VARCHAR(60), last_name VARCHAR(60), middle_name VARCHAR(60),
-  birthday VARCHAR(10), sex VARCHAR(1), citizenship VARCHAR(10), document_serial VARCHAR(10),
-  document_number VARCHAR(20), document_issue_date VARCHAR(10), document_id_number VARCHAR(20),
-  document_authority VARCHAR(250), born_city VARCHAR(100), born_district VARCHAR(100), born_region VARCHAR(100),
-  born_country VARCHAR(100), address VARCHAR(500), zip_code VARCHAR(10), home_phone VARCHAR(50),
-  work_phone VARCHAR(50), package_id INTEGER);
-CREATE TABLE second_pu (id INTEGER PRIMARY KEY AUTOINCREMENT, package_id INTEGER, insurance_number VARCHAR(20),
-  first_name VARCHAR(60), last_name VARCHAR(60), middle_name VARCHAR(60));
-CREATE TABLE second_pu_hire_dismiss (id INTEGER PRIMARY KEY AUTOINCREMENT, hire_emp_date VARCHAR(10),
-  hire_order_date VARCHAR(10), hire_order_number VARCHAR(20), dismiss_date VARCHAR(10), dismiss_order_date VARCHAR(10),
-  dismiss_order_number VARCHAR(20), dismiss_grounds_code VARCHAR(10), second_pu_id INTEGER);
-CREATE TABLE second_pu_r2 (id INTEGER PRIMARY KEY AUTOINCREMENT, position_code VARCHAR(20), name_position VARCHAR(250),
-  subdivision_name VARCHAR(250), employment_contract_code VARCHAR(10), second_pu_id INTEGER);
-CREATE TABLE second_pu_r2_position (id INTEGER PRIMARY KEY AUTOINCREMENT, hire_emp_date VARCHAR(10),
-  hire_order_date VARCHAR(10), hire_order_number VARCHAR(20), hire_part_time_job_code VARCHAR(10),
-  dismiss_date VARCHAR(10), dismiss_order_date VARCHAR(10), dismiss_order_number VARCHAR(20),
-  dismiss_grounds_code VARCHAR(10), second_pu_r2_id INTEGER);
-CREATE TABLE second_pu_r2_qualification (id INTEGER PRIMARY KEY AUTOINCREMENT, assignment_date VARCHAR(10),
-  order_date VARCHAR(10), order_number VARCHAR(20), discharge VARCHAR(10), category VARCHAR(10),
-  work_class VARCHAR(10), second_pu_r2_id INTEGER);
-CREATE TABLE second_pu_part_time (id INTEGER PRIMARY KEY AUTOINCREMENT, second_pu_id INTEGER);
-CREATE TABLE second_pu_position (id INTEGER PRIMARY KEY AUTOINCREMENT, second_pu_id INTEGER);
-INSERT INTO organization(id, name, unp_tax, unp_fond) VALUES (7, 'ООО Тест', '190000001', '500000001');
-INSERT INTO organization(id, name, unp_tax, unp_fond) VALUES (8, 'ООО Другое', '190000002', '500000002');
-)SQL";
+// The DPU program's schema (host/data/dpu_schema.sql) and two organisations.
+inline QString DpuSchemaScript() {
+  QFile file(QStringLiteral(DPU_SOURCE_DIR "/host/data/dpu_schema.sql"));
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+  return QString::fromUtf8(file.readAll()) +
+         QStringLiteral(
+             "\nINSERT INTO organization(id, name, unp_tax, unp_fond) VALUES (7, 'ООО Тест', '190000001', '500000001');"
+             "\nINSERT INTO organization(id, name, unp_tax, unp_fond) VALUES (8, 'ООО Другое', '190000002', "
+             "'500000002');");
+}
 
 // The file and a connection of the system under test on it.
 class TTestDpuDb {
@@ -56,7 +35,7 @@ class TTestDpuDb {
     sqlite3* db = nullptr;
     EXPECT_EQ(sqlite3_open(fPath.toUtf8().constData(), &db), SQLITE_OK);
     fDb = db;
-    Exec(QString::fromUtf8(kDpuSchema));
+    Exec(DpuSchemaScript());
     fConnection = std::make_unique<platform::TDpuConnection>();
     fConnection->SetDatabase(fPath);
     fConnection->SetBusyTimeoutMs(100);
