@@ -75,6 +75,7 @@ class TField {
  private:
   friend class TClientDataSet;
   TField(TClientDataSet* ds, int index) : fDataSet(ds), fIndex(index) {}
+  TDataStore& Store() const;  // the cursor's rows; EDatabaseError when closed
   TClientDataSet* fDataSet;
   int fIndex;
 };
@@ -178,7 +179,9 @@ class TClientDataSet {
 
   // --- clone, master-detail, notifications ---------------------------------
   // Makes this cursor a cursor over source's rows; copies source's filter,
-  // Filtered, index and master link, and stands on its first row.
+  // Filtered, index and master link, and stands on its first row. The
+  // source's filter in force at that moment stays a restriction of the clone
+  // whatever filter the clone sets later (until the clone is opened anew).
   void CloneCursor(TClientDataSet* source);
   // Restricts this dataset to the rows whose index fields (IndexFieldNames)
   // equal master's current-row values of masterFields (";"-separated) and
@@ -186,6 +189,11 @@ class TClientDataSet {
   void SetMasterSource(TClientDataSet* master, const QString& masterFields);
   TClientDataSet* MasterSource() const;
   QString MasterFields() const;
+  // Sets the master field list alone (kept also without a master source).
+  // Without IndexFieldNames the detail's fields of the master fields' names
+  // are matched. The link follows the master even while the master's or the
+  // detail's controls are disabled.
+  void SetMasterFields(const QString& masterFields);
 
   void DisableControls();
   void EnableControls();

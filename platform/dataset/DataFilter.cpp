@@ -1,0 +1,391 @@
+#include "platform/dataset/DataFilter.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/core/Variant.h"
+#include "platform/dataset/FieldValue.h"
+
+namespace platform::dataset {
+
+enum class TCmpOp { Eq, Ne, Lt, Gt, Le, Ge };
+
+struct TFilterNode {
+  enum TKind { And, Or, Not, CmpLit, CmpField, IsNull, Const } Kind = Const;
+  std::unique_ptr<TFilterNode> Left, Right;  // And, Or; Not uses Left
+  TCmpOp Op = TCmpOp::Eq;
+  int Field = -1;        // CmpLit, CmpField (left), IsNull
+  int Field2 = -1;       // CmpField (right)
+  QVariant Value;        // CmpLit: the literal in the field's stored form
+  bool Negated = false;  // IsNull: IS NOT NULL
+  bool Result = false;   // Const
+};
+
+namespace {
+
+bool Holds(TCmpOp op, int c) {
+  switch (op) {
+    case TCmpOp::Eq: return c == 0;
+    case TCmpOp::Ne: return c != 0;
+    case TCmpOp::Lt: return c < 0;
+    case TCmpOp::Gt: return c > 0;
+    case TCmpOp::Le: return c <= 0;
+    case TCmpOp::Ge: return c >= 0;
+  }
+  return false;
+}
+
+TCmpOp Flipped(TCmpOp op) {
+  switch (op) {
+    case TCmpOp::Lt: return TCmpOp::Gt;
+    case TCmpOp::Gt: return TCmpOp::Lt;
+    case TCmpOp::Le: return TCmpOp::Ge;
+    case TCmpOp::Ge: return TCmpOp::Le;
+    default: return op;
+  }
+}
+
+struct TToken {
+  enum TKind { End, Ident, Text, Number, Op, LParen, RParen } Kind = End;
+  QString Str;
+  int Pos = 0;
+};
+
+struct TOperand {
+  enum TKind { Field, Text, Number, Null } Kind = Null;
+  int FieldIndex = -1;
+  QString Str;  // Text: the text; Number: the number as written
+};
+
+std::unique_ptr<TFilterNode> MakeConst(bool value) {
+  auto n = std::make_unique<TFilterNode>();
+  n->Kind = TFilterNode::Const;
+  n->Result = value;
+  return n;
+}
+
+class TParser {
+ public:
+  TParser(const QString& text, const TDataStore& store) : fText(text), fStore(store) {}
+
+  std::unique_ptr<TFilterNode> Parse() {
+    Advance();
+    auto node = ParseOr();
+    if (fTok.Kind != TToken::End) Fail(QStringLiteral("unexpected '%1'").arg(fTok.Str));
+    return node;
+  }
+
+ private:
+  [[noreturn]] void Fail(const QString& what) const {
+    throw EDatabaseError(QStringLiteral("Invalid filter \"%1\": %2 at position %3").arg(fText, what).arg(fTok.Pos + 1));
+  }
+
+  bool IsKeyword(const char* word) const {
+    return fTok.Kind == TToken::Ident && !fTokBracketed && fTok.Str.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+  }
+
+  void Advance() {
+    const int n = fText.size();
+    while (fPos < n && fText.at(fPos).isSpace()) ++fPos;
+    fTok = TToken();
+    fTok.Pos = fPos;
+    fTokBracketed = false;
+    if (fPos >= n) return;
+    const QChar c = fText.at(fPos);
+    if (c == QLatin1Char('\'')) {
+      QString s;
+      ++fPos;
+      for (;;) {
+        if (fPos >= n) Fail(QStringLiteral("unterminated text"));
+        const QChar ch = fText.at(fPos++);
+        if (ch == QLatin1Char('\'')) {
+          if (fPos < n && fText.at(fPos) == QLatin1Char('\'')) {
+            s += ch;
+            ++fPos;
+            continue;
+          }
+          break;
+        }
+        s += ch;
+      }
+      fTok.Kind = TToken::Text;
+      fTok.Str = s;
+    } else if (c == QLatin1Char('[')) {
+      const int close = fText.indexOf(QLatin1Char(']'), fPos + 1);
+      if (close < 0) Fail(QStringLiteral("unterminated field name"));
+      fTok.Kind = TToken::Ident;
+      fTok.Str = fText.mid(fPos + 1, close - fPos - 1).trimmed();
+      fTokBracketed = true;
+      fPos = close + 1;
+    } else if (c.isDigit() || (c == QLatin1Char('.') && fPos + 1 < n && fText.at(fPos + 1).isDigit())) {
+      const int start = fPos;
+      while (fPos < n && fText.at(fPos).isDigit()) ++fPos;
+      if (fPos < n && fText.at(fPos) == QLatin1Char('.')) {
+        ++fPos;
+        while (fPos < n && fText.at(fPos).isDigit()) ++fPos;
+      }
+      if (fPos < n && (fText.at(fPos).isLetter() || fText.at(fPos) == QLatin1Char('_'))) Fail(QStringLiteral("bad number"));
+      fTok.Kind = TToken::Number;
+      fTok.Str = fText.mid(start, fPos - start);
+    } else if (c.isLetter() || c == QLatin1Char('_')) {
+      const int start = fPos;
+      while (fPos < n && (fText.at(fPos).isLetterOrNumber() || fText.at(fPos) == QLatin1Char('_'))) ++fPos;
+      fTok.Kind = TToken::Ident;
+      fTok.Str = fText.mid(start, fPos - start);
+    } else if (c == QLatin1Char('(')) {
+      fTok.Kind = TToken::LParen;
+      fTok.Str = c;
+      ++fPos;
+    } else if (c == QLatin1Char(')')) {
+      fTok.Kind = TToken::RParen;
+      fTok.Str = c;
+      ++fPos;
+    } else {
+      static const char* ops[] = {"<>", "<=", ">=", "!=", "=", "<", ">", "+", "-"};
+      for (const char* op : ops) {
+        const QLatin1String o(op);
+        if (QStringView(fText).mid(fPos).startsWith(o)) {
+          fTok.Kind = TToken::Op;
+          fTok.Str = o;
+          fPos += o.size();
+          return;
+        }
+      }
+      fTok.Str = c;
+      Fail(QStringLiteral("unexpected '%1'").arg(c));
+    }
+  }
+
+  std::unique_ptr<TFilterNode> Binary(TFilterNode::TKind kind, std::unique_ptr<TFilterNode> l, std::unique_ptr<TFilterNode> r) {
+    auto n = std::make_unique<TFilterNode>();
+    n->Kind = kind;
+    n->Left = std::move(l);
+    n->Right = std::move(r);
+    return n;
+  }
+
+  std::unique_ptr<TFilterNode> ParseOr() {
+    auto left = ParseAnd();
+    while (IsKeyword("OR")) {
+      Advance();
+      left = Binary(TFilterNode::Or, std::move(left), ParseAnd());
+    }
+    return left;
+  }
+
+  std::unique_ptr<TFilterNode> ParseAnd() {
+    auto left = ParseFactor();
+    while (IsKeyword("AND")) {
+      Advance();
+      left = Binary(TFilterNode::And, std::move(left), ParseFactor());
+    }
+    return left;
+  }
+
+  std::unique_ptr<TFilterNode> ParseFactor() {
+    if (IsKeyword("NOT")) {
+      Advance();
+      return Binary(TFilterNode::Not, ParseFactor(), nullptr);
+    }
+    if (fTok.Kind == TToken::LParen) {
+      Advance();
+      auto inner = ParseOr();
+      if (fTok.Kind != TToken::RParen) Fail(QStringLiteral("')' expected"));
+      Advance();
+      return inner;
+    }
+    const TOperand left = ParseOperand();
+    if (IsKeyword("IS")) {
+      Advance();
+      bool negated = false;
+      if (IsKeyword("NOT")) {
+        negated = true;
+        Advance();
+      }
+      if (!IsKeyword("NULL")) Fail(QStringLiteral("NULL expected"));
+      Advance();
+      return MakeIsNull(left, negated);
+    }
+    if (fTok.Kind != TToken::Op || fTok.Str == QLatin1String("+") || fTok.Str == QLatin1String("-"))
+      Fail(fTok.Kind == TToken::End ? QStringLiteral("comparison expected at the end") : QStringLiteral("comparison expected"));
+    const QString opText = fTok.Str;
+    TCmpOp op = TCmpOp::Eq;
+    if (opText == QLatin1String("<>") || opText == QLatin1String("!=")) op = TCmpOp::Ne;
+    else if (opText == QLatin1String("<")) op = TCmpOp::Lt;
+    else if (opText == QLatin1String(">")) op = TCmpOp::Gt;
+    else if (opText == QLatin1String("<=")) op = TCmpOp::Le;
+    else if (opText == QLatin1String(">=")) op = TCmpOp::Ge;
+    Advance();
+    const TOperand right = ParseOperand();
+    return MakeComparison(left, op, right);
+  }
+
+  TOperand ParseOperand() {
+    TOperand o;
+    QString sign;
+    if (fTok.Kind == TToken::Op && (fTok.Str == QLatin1String("+") || fTok.Str == QLatin1String("-"))) {
+      sign = fTok.Str == QLatin1String("-") ? fTok.Str : QString();
+      Advance();
+      if (fTok.Kind != TToken::Number) Fail(QStringLiteral("number expected"));
+    }
+    switch (fTok.Kind) {
+      case TToken::Text:
+        o.Kind = TOperand::Text;
+        o.Str = fTok.Str;
+        break;
+      case TToken::Number:
+        o.Kind = TOperand::Number;
+        o.Str = sign + fTok.Str;
+        break;
+      case TToken::Ident:
+        if (IsKeyword("NULL")) {
+          o.Kind = TOperand::Null;
+        } else if (IsKeyword("AND") || IsKeyword("OR") || IsKeyword("NOT") || IsKeyword("IS")) {
+          Fail(QStringLiteral("unexpected '%1'").arg(fTok.Str));
+        } else {
+          o.Kind = TOperand::Field;
+          o.FieldIndex = fStore.FindField(fTok.Str);
+          if (o.FieldIndex < 0)
+            throw EDatabaseError(QStringLiteral("Field '%1' not found in filter \"%2\"").arg(fTok.Str, fText));
+        }
+        break;
+      case TToken::End:
+        Fail(QStringLiteral("operand expected at the end"));
+      default:
+        Fail(QStringLiteral("operand expected"));
+    }
+    Advance();
+    return o;
+  }
+
+  // A literal in the stored form of a field's type; a null QVariant for NULL.
+  QVariant Literal(const TOperand& o, TFieldType type) const {
+    if (o.Kind == TOperand::Null) return VarNull();
+    if (type == TFieldType::String || type == TFieldType::Unknown) return o.Str;
+    if (o.Kind == TOperand::Text && o.Str.trimmed().isEmpty()) return VarNull();
+    try {
+      return ConvertToType(type, o.Str);
+    } catch (const Exception& e) {
+      throw EDatabaseError(QStringLiteral("Invalid filter \"%1\": %2").arg(fText, e.Message()));
+    }
+  }
+
+  std::unique_ptr<TFilterNode> MakeIsNull(const TOperand& o, bool negated) {
+    if (o.Kind != TOperand::Field) {
+      const bool isNull = o.Kind == TOperand::Null;
+      return MakeConst(isNull != negated);
+    }
+    auto n = std::make_unique<TFilterNode>();
+    n->Kind = TFilterNode::IsNull;
+    n->Field = o.FieldIndex;
+    n->Negated = negated;
+    return n;
+  }
+
+  std::unique_ptr<TFilterNode> MakeComparison(TOperand left, TCmpOp op, TOperand right) {
+    if (left.Kind != TOperand::Field && right.Kind == TOperand::Field) {
+      std::swap(left, right);
+      op = Flipped(op);
+    }
+    if (left.Kind == TOperand::Field && right.Kind == TOperand::Field) {
+      auto n = std::make_unique<TFilterNode>();
+      n->Kind = TFilterNode::CmpField;
+      n->Op = op;
+      n->Field = left.FieldIndex;
+      n->Field2 = right.FieldIndex;
+      return n;
+    }
+    if (left.Kind == TOperand::Field) {
+      const TFieldType type = fStore.FieldType(left.FieldIndex);
+      const QVariant lit = Literal(right, type);
+      if (VarIsNull(lit)) {
+        if (op == TCmpOp::Eq || op == TCmpOp::Ne) return MakeIsNull(left, op == TCmpOp::Ne);
+        if (type != TFieldType::String) return MakeConst(false);
+      }
+      auto n = std::make_unique<TFilterNode>();
+      n->Kind = TFilterNode::CmpLit;
+      n->Op = op;
+      n->Field = left.FieldIndex;
+      n->Value = VarIsNull(lit) ? QVariant(QString()) : lit;
+      return n;
+    }
+    // Two literals: numbers as numbers when both are numbers, else texts.
+    if (left.Kind == TOperand::Null || right.Kind == TOperand::Null) {
+      const bool both = left.Kind == right.Kind;
+      return MakeConst(op == TCmpOp::Eq ? both : (op == TCmpOp::Ne ? !both : false));
+    }
+    int c;
+    if (left.Kind == TOperand::Number && right.Kind == TOperand::Number)
+      c = CompareValues(TFieldType::Float, ConvertToType(TFieldType::Float, left.Str), ConvertToType(TFieldType::Float, right.Str));
+    else
+      c = QString::compare(left.Str, right.Str, Qt::CaseSensitive);
+    return MakeConst(Holds(op, c));
+  }
+
+  const QString& fText;
+  const TDataStore& fStore;
+  int fPos = 0;
+  TToken fTok;
+  bool fTokBracketed = false;
+};
+
+void CollectTerms(const TFilterNode* n, const std::vector<TFieldType>& types, std::vector<TFilter::TEqualTerm>& out) {
+  if (n->Kind == TFilterNode::And) {
+    CollectTerms(n->Left.get(), types, out);
+    CollectTerms(n->Right.get(), types, out);
+  } else if (n->Kind == TFilterNode::CmpLit && n->Op == TCmpOp::Eq && types[n->Field] != TFieldType::Unknown) {
+    out.push_back({n->Field, n->Value});
+  } else if (n->Kind == TFilterNode::IsNull && !n->Negated && types[n->Field] != TFieldType::Unknown) {
+    out.push_back({n->Field, VarNull()});
+  }
+}
+
+bool Eval(const TFilterNode* n, const TRow& row, const std::vector<TFieldType>& types) {
+  switch (n->Kind) {
+    case TFilterNode::And:
+      return Eval(n->Left.get(), row, types) && Eval(n->Right.get(), row, types);
+    case TFilterNode::Or:
+      return Eval(n->Left.get(), row, types) || Eval(n->Right.get(), row, types);
+    case TFilterNode::Not:
+      return !Eval(n->Left.get(), row, types);
+    case TFilterNode::Const:
+      return n->Result;
+    case TFilterNode::IsNull:
+      return IsNullFor(types[n->Field], row.Values[n->Field]) != n->Negated;
+    case TFilterNode::CmpLit: {
+      const TFieldType t = types[n->Field];
+      const QVariant& v = row.Values[n->Field];
+      if (t != TFieldType::String && IsNullFor(t, v)) return false;
+      return Holds(n->Op, CompareValues(t, v, n->Value));
+    }
+    case TFilterNode::CmpField: {
+      const TFieldType t = types[n->Field];
+      const QVariant& a = row.Values[n->Field];
+      QVariant b;
+      try {
+        b = ConvertToType(t, row.Values[n->Field2]);
+      } catch (const Exception&) {
+        return false;
+      }
+      if (t != TFieldType::String && (IsNullFor(t, a) || IsNullFor(t, b))) return false;
+      return Holds(n->Op, CompareValues(t, a, b));
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::shared_ptr<const TFilter> TFilter::Compile(const QString& text, const TDataStore& store) {
+  std::shared_ptr<TFilter> f(new TFilter());
+  f->fText = text;
+  for (const auto& def : store.Fields()) f->fTypes.push_back(def.DataType);
+  TParser parser(f->fText, store);
+  f->fRoot = parser.Parse();
+  CollectTerms(f->fRoot.get(), f->fTypes, f->fTerms);
+  return f;
+}
+
+TFilter::~TFilter() = default;
+
+bool TFilter::Matches(const TRow& row) const { return Eval(fRoot.get(), row, fTypes); }
+
+}  // namespace platform::dataset

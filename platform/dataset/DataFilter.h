@@ -1,0 +1,55 @@
+#pragma once
+// Filter texts of the client dataset: parsed once against a row store's
+// fields, then evaluated per row.
+//
+//   expr      := term { OR term }
+//   term      := factor { AND factor }
+//   factor    := NOT factor | '(' expr ')' | operand ( cmp operand | IS [NOT] NULL )
+//   cmp       := = | <> | != | < | > | <= | >=
+//   operand   := field | 'text' ('' for a quote) | [+|-]number | NULL
+//   field     := name | [name with blanks or a keyword]
+//
+// Keywords and field names are read without regard to case. A literal
+// compared with a field is converted to the field's type when the filter is
+// compiled. For text fields the empty text and null are one value; for other
+// fields a comparison with a null value is false (only IS NULL and = NULL
+// hold), and the literal '' stands for null.
+
+#include "platform/dataset/DataStore.h"
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+namespace platform::dataset {
+
+struct TFilterNode;
+
+class TFilter {
+ public:
+  struct TEqualTerm {
+    int Field;
+    QVariant Value;  // stored form of the field's type
+  };
+
+  // EDatabaseError naming the text when it cannot be read, names a field the
+  // store does not have, or holds a literal that does not convert.
+  static std::shared_ptr<const TFilter> Compile(const QString& text, const TDataStore& store);
+  ~TFilter();
+
+  bool Matches(const TRow& row) const;
+  // field = literal conditions that every matching row satisfies (the
+  // top-level AND conjuncts), for answering the filter from hash indexes.
+  const std::vector<TEqualTerm>& EqualTerms() const { return fTerms; }
+  const QString& Text() const { return fText; }
+
+ private:
+  TFilter() = default;
+  QString fText;
+  std::unique_ptr<TFilterNode> fRoot;
+  std::vector<TFieldType> fTypes;
+  std::vector<TEqualTerm> fTerms;
+};
+
+}  // namespace platform::dataset

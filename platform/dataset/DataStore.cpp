@@ -1,0 +1,118 @@
+#include "platform/dataset/DataStore.h"
+
+#include "platform/dataset/FieldValue.h"
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+QString FoldName(const QString& name) { return name.trimmed().toCaseFolded(); }
+}  // namespace
+
+TDataStore::TDataStore(const QVector<TFieldDef>& fields) : fFields(fields) {
+  fHash.resize(fFields.size());
+  for (int i = 0; i < fFields.size(); ++i) {
+    fLabels << fFields[i].Name;
+    const QString key = FoldName(fFields[i].Name);
+    if (!fNames.contains(key)) fNames.insert(key, i);
+  }
+}
+
+TDataStore::~TDataStore() = default;
+
+int TDataStore::FindField(const QString& name) const { return fNames.value(FoldName(name), -1); }
+
+QString TDataStore::DisplayLabel(int field) const { return fLabels.value(field); }
+
+void TDataStore::SetDisplayLabel(int field, const QString& label) {
+  if (field >= 0 && field < fLabels.size()) fLabels[field] = label.isEmpty() ? fFields[field].Name : label;
+}
+
+TRow* TDataStore::AddRow(QVector<QVariant> values) {
+  auto row = std::make_unique<TRow>();
+  row->Values = std::move(values);
+  row->Values.resize(fFields.size());
+  row->Seq = fNextSeq++;
+  TRow* r = row.get();
+  fRows.push_back(std::move(row));
+  ++fLiveCount;
+  for (int f = 0; f < fFields.size(); ++f)
+    if (fHash[f]) IndexAdd(f, r);
+  ++fVersion;
+  return r;
+}
+
+void TDataStore::UpdateRow(TRow* row, QVector<QVariant> values) {
+  values.resize(fFields.size());
+  for (int f = 0; f < fFields.size(); ++f) {
+    if (!fHash[f]) continue;
+    const TFieldType t = fFields[f].DataType;
+    if (dataset::HashKey(t, row->Values[f]) != dataset::HashKey(t, values[f])) {
+      IndexRemove(f, row, row->Values[f]);
+      row->Values[f] = values[f];
+      IndexAdd(f, row);
+    }
+  }
+  row->Values = std::move(values);
+  ++fVersion;
+}
+
+void TDataStore::DeleteRow(TRow* row) {
+  if (row->Deleted) return;
+  for (int f = 0; f < fFields.size(); ++f)
+    if (fHash[f]) IndexRemove(f, row, row->Values[f]);
+  row->Deleted = true;
+  --fLiveCount;
+  ++fDeletedInRows;
+  ++fVersion;
+  CompactIfNeeded();
+}
+
+void TDataStore::CompactIfNeeded() {
+  if (fDeletedInRows < 64 || fDeletedInRows * 4 < int(fRows.size())) return;
+  std::vector<std::unique_ptr<TRow>> live;
+  live.reserve(fLiveCount);
+  for (auto& r : fRows) (r->Deleted ? fGraveyard : live).push_back(std::move(r));
+  fRows = std::move(live);
+  fDeletedInRows = 0;
+}
+
+TDataStore::TBucketMap* TDataStore::HashIndex(int field) {
+  if (field < 0 || field >= fFields.size() || fFields[field].DataType == TFieldType::Blob) return nullptr;
+  if (!fHash[field]) {
+    fHash[field] = std::make_unique<TBucketMap>();
+    for (const auto& r : fRows)
+      if (!r->Deleted) IndexAdd(field, r.get());
+  }
+  return fHash[field].get();
+}
+
+void TDataStore::IndexAdd(int field, TRow* row) {
+  (*fHash[field])[dataset::HashKey(fFields[field].DataType, row->Values[field])].push_back(row);
+}
+
+void TDataStore::IndexRemove(int field, TRow* row, const QVariant& oldValue) {
+  auto& map = *fHash[field];
+  auto it = map.find(dataset::HashKey(fFields[field].DataType, oldValue));
+  if (it == map.end()) return;
+  auto& bucket = it->second;
+  auto pos = std::find(bucket.begin(), bucket.end(), row);
+  if (pos != bucket.end()) bucket.erase(pos);
+  if (bucket.empty()) map.erase(it);
+}
+
+const std::vector<TRow*>* TDataStore::Lookup(int field, const QVariant& value) {
+  static const std::vector<TRow*> kEmpty;
+  TBucketMap* map = HashIndex(field);
+  if (!map) return nullptr;
+  auto it = map->find(dataset::HashKey(fFields[field].DataType, value));
+  return it == map->end() ? &kEmpty : &it->second;
+}
+
+qsizetype TDataStore::LookupSize(int field, const QVariant& value) {
+  const auto* rows = Lookup(field, value);
+  return rows ? qsizetype(rows->size()) : -1;
+}
+
+}  // namespace platform

@@ -1,0 +1,145 @@
+// Filter texts: literals, null and empty text, conversion to the field's
+// type, logic, errors, and the hash indexes behind equality filters.
+#include "DataSetFixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace dstest;
+using platform::EDatabaseError;
+using platform::TFieldDef;
+
+namespace {
+
+std::unique_ptr<TClientDataSet> People() {
+  return MakeDataSet(
+      {{"ID", TFieldType::String, 10}, {"ID_PERSON", TFieldType::Integer}, {"NAME", TFieldType::String, 40},
+       {"BORN", TFieldType::Date}, {"CATEGORY", TFieldType::String, 5}, {"SCORE", TFieldType::Float}},
+      {{"A1", 17, "O'Brien", QDate(1980, 5, 1), Null(), 1.5},
+       {"A2", 18, "Smith", Null(), "", 2.0},
+       {"A3", 17, "smith", QDate(1990, 1, 31), "X", -3.25},
+       {"A4", Null(), QString::fromUtf8("Иванов"), QDate(1975, 12, 31), "Y", Null()}});
+}
+
+QStringList Ids(TClientDataSet& ds) { return Walk(ds, "ID"); }
+
+struct FilterCase {
+  const char* filter;
+  QStringList ids;
+};
+
+class FilterSelects : public ::testing::TestWithParam<FilterCase> {};
+
+TEST_P(FilterSelects, RowsInArrivalOrder) {
+  auto ds = People();
+  ds->SetFilter(QString::fromUtf8(GetParam().filter));
+  ds->SetFiltered(true);
+  EXPECT_EQ(Ids(*ds), GetParam().ids) << GetParam().filter;
+  EXPECT_EQ(ds->RecordCount(), GetParam().ids.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FilterSelects,
+    ::testing::Values(
+        FilterCase{"NAME = 'O''Brien'", {"A1"}},
+        FilterCase{"ID_PERSON = '17'", {"A1", "A3"}},          // quoted literal into an integer
+        FilterCase{"id_person = 17", {"A1", "A3"}},            // field names without regard to case
+        FilterCase{"ID_PERSON = ''", {"A4"}},                  // empty text against a number is null
+        FilterCase{"ID_PERSON <> 17", {"A2"}},                 // a null number never compares
+        FilterCase{"ID_PERSON = NULL", {"A4"}},
+        FilterCase{"CATEGORY = ''", {"A1", "A2"}},             // null and '' are one text value
+        FilterCase{"CATEGORY IS NULL", {"A1", "A2"}},
+        FilterCase{"CATEGORY <> ''", {"A3", "A4"}},
+        FilterCase{"CATEGORY is not null", {"A3", "A4"}},
+        FilterCase{"NAME = 'Smith'", {"A2"}},                  // texts compare exactly
+        FilterCase{"NAME = 'Иванов'", {"A4"}},
+        FilterCase{"BORN = '31.01.1990'", {"A3"}},             // literal read as a date
+        FilterCase{"BORN < '01.01.1985'", {"A1", "A4"}},       // dates as dates, null left out
+        FilterCase{"BORN IS NULL", {"A2"}},
+        FilterCase{"SCORE >= -3.25 AND SCORE < 2", {"A1", "A3"}},
+        FilterCase{"SCORE > '1,5'", {"A2"}},
+        FilterCase{"ID = 'A1' OR ID = 'A4'", {"A1", "A4"}},
+        FilterCase{"NOT (ID = 'A1') AND ID_PERSON = 17", {"A3"}},
+        FilterCase{"ID = 'A1' AND ( (CATEGORY = '') or (NAME = 'Smith'))", {"A1"}},
+        FilterCase{"(ID_PERSON = '17' AND CATEGORY = 'X') OR ID = 'A2'", {"A2", "A3"}},
+        FilterCase{"'A2' = ID", {"A2"}},                       // literal on the left
+        FilterCase{"17 > ID_PERSON", {}},
+        FilterCase{"   ", {"A1", "A2", "A3", "A4"}}));          // blank filter: no filter
+
+struct BadFilter {
+  const char* filter;
+  const char* mentions;  // besides the filter text itself
+};
+
+class FilterRejects : public ::testing::TestWithParam<BadFilter> {};
+
+TEST_P(FilterRejects, WithTheTextInTheMessageAndTheOldFilterKept) {
+  auto ds = People();
+  ds->SetFilter("ID = 'A2'");
+  ds->SetFiltered(true);
+  const QString bad = QString::fromUtf8(GetParam().filter);
+  try {
+    ds->SetFilter(bad);
+    FAIL() << "accepted: " << GetParam().filter;
+  } catch (const EDatabaseError& e) {
+    EXPECT_TRUE(e.Message().contains(bad)) << e.what();
+    EXPECT_TRUE(e.Message().contains(QString::fromUtf8(GetParam().mentions))) << e.what();
+  }
+  EXPECT_EQ(ds->Filter(), "ID = 'A2'");
+  EXPECT_EQ(Ids(*ds), QStringList{"A2"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FilterRejects,
+                         ::testing::Values(BadFilter{"ID = ", ""}, BadFilter{"ID = 'A1", ""},
+                                           BadFilter{"ID 'A1'", ""}, BadFilter{"(ID = 'A1'", ""},
+                                           BadFilter{"ID = 'A1' AND", ""}, BadFilter{"ID = 'A1' XOR ID = 'A2'", ""},
+                                           BadFilter{"ID_PERSON = 'abc'", "abc"}, BadFilter{"BORN = '32.13.2020'", ""},
+                                           BadFilter{"NOSUCH = 1", "NOSUCH"}, BadFilter{"ID == 'A1'", ""}));
+
+TEST(Filter, SwitchingOnMovesToTheFirstRowAndTextWhileOffWaits) {
+  auto ds = People();
+  ds->SetFilter("ID_PERSON = 17");
+  EXPECT_EQ(ds->RecordCount(), 4);  // not in force yet
+  ds->Last();
+  ds->SetFiltered(true);
+  EXPECT_EQ(ds->FieldByName("ID")->AsString(), "A1");
+  EXPECT_FALSE(ds->Eof());
+  ds->Next();
+  ds->SetFilter("ID_PERSON = 18");
+  EXPECT_EQ(ds->FieldByName("ID")->AsString(), "A2");
+  ds->SetFilter("ID_PERSON = 99");
+  EXPECT_TRUE(ds->Eof());
+  EXPECT_TRUE(ds->IsEmpty());
+  EXPECT_EQ(ds->RecNo(), 0);
+  ds->SetFiltered(false);
+  EXPECT_EQ(ds->RecordCount(), 4);
+}
+
+// The hash index behind an equality filter must follow every change of the
+// rows, whichever cursor made it.
+TEST(Filter, EqualityFiltersSeeEditsAppendsAndDeletes) {
+  auto ds = People();
+  TClientDataSet other;
+  other.CloneCursor(ds.get());
+  ds->SetFilter("ID_PERSON = 17");
+  ds->SetFiltered(true);
+  ASSERT_EQ(Ids(*ds), (QStringList{"A1", "A3"}));  // index on ID_PERSON built
+
+  other.Locate("ID", {"A2"});
+  other.Edit();
+  other.FieldByName("ID_PERSON")->SetAsString("17");
+  other.Post();
+  other.Append();
+  other.FieldByName("ID")->SetAsString("A5");
+  other.FieldByName("ID_PERSON")->SetAsInteger(17);
+  other.Post();
+  other.Locate("ID", {"A1"});
+  other.Delete();
+
+  EXPECT_EQ(Ids(*ds), (QStringList{"A2", "A3", "A5"}));
+  ds->SetFilter("ID_PERSON = 18");
+  EXPECT_EQ(Ids(*ds), QStringList{});
+  ds->SetFilter("ID = 'A5' AND ID_PERSON = 17");
+  EXPECT_EQ(Ids(*ds), QStringList{"A5"});
+}
+
+}  // namespace
