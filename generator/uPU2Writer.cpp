@@ -1,23 +1,302 @@
-#include "generator/uPU2RecordGenerator.h"
-
-// The ПУ-2 person writer: one person of Main into second_pu,
-// second_pu_hire_dismiss, second_pu_r2, second_pu_r2_position and
+// The ПУ-2 person writer: one person of the person list into the DPU rows of
+// second_pu, second_pu_hire_dismiss, second_pu_r2, second_pu_r2_position and
 // second_pu_r2_qualification.
+//
+// Every person is written in one transaction: an error while the person is
+// written rolls back that person's rows (in both packages) before the user is
+// asked whether to go on, so the DPU database never holds half a person. The
+// id counters are not rolled back; they keep counting as the rows are made.
+//
+// Values placed into filter texts go through QuoteFilterValue (apostrophes
+// doubled), so a personal number or a code holding an apostrophe selects its
+// own rows and cannot change the filter.
+
+#include "generator/uPU2RecordGenerator.h"
+#include "generator/uPositionRules.h"
+#include "generator/uRecordsGenerator.h"
+#include "platform/app/Application.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Variant.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/dpudb/DpuDatabase.h"
+
+#include <memory>
 
 using platform::TClientDataSet;
+using platform::TField;
 
-int TPU2CommonRecordGenerator::FindOrCreateSecondPu(int PackageId) { return 0; }
+namespace {
 
-void TPU2Section2RecordGenerator::WriteRecord(TClientDataSet* Source) {}
+const QString kSelectSecondPu = QStringLiteral(
+    "SELECT id FROM second_pu WHERE insurance_number = :insurance_number AND package_id = :package_id");
+const QString kInsertSecondPu = QStringLiteral(
+    "INSERT INTO second_pu(id, package_id, insurance_number, first_name, last_name, middle_name) "
+    "VALUES(:id, :package_id, :insurance_number, :first_name, :last_name, :middle_name)");
+const QString kInsertHireDismiss = QStringLiteral(
+    "INSERT INTO second_pu_hire_dismiss(id, hire_emp_date, hire_order_date, hire_order_number, dismiss_date, "
+    "dismiss_order_date, dismiss_order_number, dismiss_grounds_code, second_pu_id) "
+    "VALUES(:id, :hire_emp_date, :hire_order_date, :hire_order_number, :dismiss_date, :dismiss_order_date, "
+    ":dismiss_order_number, :dismiss_grounds_code, :second_pu_id)");
+const QString kInsertR2Full = QStringLiteral(
+    "INSERT INTO second_pu_r2(id, position_code, name_position, subdivision_name, employment_contract_code, "
+    "second_pu_id) VALUES(:id, :position_code, :name_position, :subdivision_name, :employment_contract_code, "
+    ":second_pu_id)");
+const QString kInsertR2QualificationOnly = QStringLiteral(
+    "INSERT INTO second_pu_r2(id, position_code, second_pu_id) VALUES(:id, :position_code, :second_pu_id)");
+const QString kInsertR2Position = QStringLiteral(
+    "INSERT INTO second_pu_r2_position(hire_emp_date, hire_order_date, hire_order_number, "
+    "hire_part_time_job_code, dismiss_date, dismiss_order_date, dismiss_order_number, dismiss_grounds_code, "
+    "second_pu_r2_id) VALUES(:hire_emp_date, :hire_order_date, :hire_order_number, :hire_part_time_job_code, "
+    ":dismiss_date, :dismiss_order_date, :dismiss_order_number, :dismiss_grounds_code, :second_pu_r2_id)");
+const QString kInsertR2Qualification = QStringLiteral(
+    "INSERT INTO second_pu_r2_qualification(assignment_date, order_date, order_number, discharge, category, "
+    "work_class, second_pu_r2_id)VALUES(:assignment_date, :order_date, :order_number, :discharge, :category, "
+    ":work_class, :second_pu_r2_id)");
 
-void TPU2Section2RecordGenerator::FilterById(TClientDataSet* DataSet) {}
+// 'value' for a filter text: apostrophes doubled.
+QString Quoted(const QString& Value) {
+  return QLatin1Char('\'') + QuoteFilterValue(Value) + QLatin1Char('\'');
+}
 
-void TPU2Section2RecordGenerator::WriteHireDismiss(TClientDataSet* DataSet) {}
+QString FieldText(TClientDataSet* DataSet, const QString& Name) {
+  return DataSet->FieldByName(Name)->AsString();
+}
 
-void TPU2Section2RecordGenerator::WritePositions(TClientDataSet* DataSet, int Period) {}
+// Neither a hire date nor a dismissal date (text fields: empty and null are
+// one value).
+bool HasNoHireOrDismissDate(TClientDataSet* DataSet) {
+  return FieldText(DataSet, QStringLiteral("hire_emp_date")).isEmpty() &&
+         FieldText(DataSet, QStringLiteral("dismiss_date")).isEmpty();
+}
 
-void TPU2Section2RecordGenerator::WriteQualifications() {}
+// Drops an edit left open by an error, so the next person starts clean.
+void CancelPendingEdit(TClientDataSet* DataSet) {
+  if (DataSet && (DataSet->State() == platform::TDataSetState::Edit ||
+                  DataSet->State() == platform::TDataSetState::Insert)) {
+    DataSet->Cancel();
+  }
+}
 
-void TPU2Section2RecordGenerator::NormalizePositionCode(TClientDataSet* DataSet) {}
+}  // namespace
 
-void TPU2Section2RecordGenerator::FormatSubdivisionName(TClientDataSet* DataSet) {}
+// ---------------------------------------------------------------------------
+
+int TPU2CommonRecordGenerator::FindOrCreateSecondPu(int PackageId) {
+  try {
+    fQuery->SetSQL(kSelectSecondPu);
+    fQuery->Prepare();
+    fQuery->SetParam(QStringLiteral("insurance_number"), fSource->FieldByName(QStringLiteral("insurance_number"))->Value());
+    fQuery->SetParam(QStringLiteral("package_id"), PackageId);
+    fQuery->Open();
+  } catch (const platform::EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    fQuery->Close();
+    platform::Application()->MessageBox(platform::TMsgKind::Error,
+                                        QStringLiteral("Ошибка получения данных") + QLatin1Char('\n') +
+                                            platform::ExceptionMessage(e));
+    return 0;
+  }
+  int32_t result = 0;
+  if (fQuery->Eof() || platform::VarIsClear(fQuery->Field(0))) {
+    fQuery->Close();
+    fQuery->SetSQL(kInsertSecondPu);
+    fQuery->Prepare();
+    AssignParams(fSource.get());
+    ++fNextSecondPuId;
+    fQuery->SetParam(QStringLiteral("package_id"), PackageId);
+    fQuery->SetParam(QStringLiteral("id"), fNextSecondPuId);
+    fQuery->ExecSQL();
+    result = fNextSecondPuId;
+  } else {
+    result = fQuery->Field(0).toInt();
+  }
+  fQuery->Close();
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+
+void TPU2Section2RecordGenerator::WriteRecord(TClientDataSet* Source) {
+  fCurrentId = Source->FieldByName(QStringLiteral("ID"))->AsString();
+  fConnection->StartTransaction();
+  try {
+    FilterById(fHireDismiss.get());
+    FilterById(fPosition.get());
+    FilterById(fQualification.get());
+    if (!(fHireDismiss->IsEmpty() && fPosition->IsEmpty())) {
+      fSecondPuId = FindOrCreateSecondPu(fPackageId);
+      // 0: the person's own row could not be looked up (already reported);
+      // nothing of the person is written.
+      if (fSecondPuId != 0) {
+        WriteHireDismiss(fHireDismiss.get());
+        WritePositions(fPosition.get(), 0);
+        WritePositions(fPosition.get(), 1);
+      }
+    }
+    fConnection->Commit();
+  } catch (const std::exception& e) {
+    const bool silent = dynamic_cast<const platform::EAbort*>(&e) != nullptr;
+    const QString message = platform::ExceptionMessage(e);
+    if (fConnection->InTransaction()) fConnection->Rollback();
+    fQuery->Close();
+    for (TClientDataSet* ds : {fHireDismiss.get(), fPosition.get(), fQualification.get()}) CancelPendingEdit(ds);
+    if (silent) throw;
+    const QString text = QStringLiteral("Ошибка при обработке данных сотрудника:") + QLatin1Char('\n') +
+                         QStringLiteral("Личный номер - ") + fCurrentId + QLatin1Char('\n') +
+                         FieldText(Source, QStringLiteral("LAST_NAME")) + QLatin1Char(' ') +
+                         FieldText(Source, QStringLiteral("FIRST_NAME")) + QLatin1Char(' ') +
+                         FieldText(Source, QStringLiteral("middle_name")) + QLatin1Char('\n') +
+                         QStringLiteral("Ошибка: ") + message + QLatin1Char('\n') +
+                         QStringLiteral("Продолжить экспорт?");
+    if (!platform::Application()->AskYesNo(platform::TMsgKind::Error, text)) platform::Abort();
+  }
+}
+
+void TPU2Section2RecordGenerator::FilterById(TClientDataSet* DataSet) {
+  DataSet->SetFilter(QStringLiteral("ID = ") + Quoted(fCurrentId));
+  DataSet->SetFiltered(true);
+  DataSet->First();
+}
+
+void TPU2Section2RecordGenerator::WriteHireDismiss(TClientDataSet* DataSet) {
+  // The person's first row decides: without either date nothing is written.
+  if (DataSet->IsEmpty() || HasNoHireOrDismissDate(DataSet)) return;
+  fQuery->SetSQL(kInsertHireDismiss);
+  fQuery->Prepare();
+  while (!DataSet->Eof()) {
+    AssignParams(DataSet);
+    fQuery->SetParam(QStringLiteral("id"), fNextHireDismissId);
+    fQuery->SetParam(QStringLiteral("second_pu_id"), fSecondPuId);
+    fQuery->ExecSQL();
+    ++fNextHireDismissId;
+    DataSet->Next();
+  }
+}
+
+void TPU2Section2RecordGenerator::WritePositions(TClientDataSet* DataSet, int Period) {
+  auto groupCursor = std::make_unique<TClientDataSet>();
+  DataSet->First();
+  const QString personFilter =
+      QStringLiteral("ID = %1 AND CURRENT_PERIOD = %2").arg(Quoted(fCurrentId)).arg(Period);
+  DataSet->SetFilter(personFilter);
+  DataSet->SetFiltered(true);
+  groupCursor->CloneCursor(DataSet);
+
+  const int ownSecondPuId = fSecondPuId;
+  qint64 heldCard = -1;
+  QString heldContract, heldPost, heldDivision;
+
+  DataSet->First();
+  while (!DataSet->Eof()) {
+    // Group test: a row of the current group is written by the group cursor.
+    const bool sameCard = DataSet->FieldByName(QStringLiteral("ID_PERSON"))->AsLargeInt() == heldCard;
+    const bool sameContract = FieldText(DataSet, QStringLiteral("employment_contract_code")) == heldContract;
+    if ((sameCard || sameContract) && FieldText(DataSet, QStringLiteral("ID_POST")) == heldPost &&
+        FieldText(DataSet, QStringLiteral("ID_DIVISION")) == heldDivision) {
+      DataSet->Next();
+      continue;
+    }
+
+    // Routing: a group whose first row ended on the last day of the previous
+    // quarter goes to the person's row in the previous quarter's package.
+    TField* assignmentTo = DataSet->FieldByName(QStringLiteral("DATA_ASSIGNMENT_TO"));
+    if (!assignmentTo->IsNull() && IsPrevQuarterEnd(assignmentTo->AsDateTime())) {
+      fSecondPuId = FindOrCreateSecondPu(fPrevPackageId);
+      if (fSecondPuId == 0) {
+        fSecondPuId = ownSecondPuId;
+        DataSet->Next();
+        continue;
+      }
+    }
+
+    if (HasNoHireOrDismissDate(DataSet)) {
+      // Qualification-only group: the r2 row with its code, no position rows.
+      fQuery->SetSQL(kInsertR2QualificationOnly);
+      fQuery->Prepare();
+      const QVariant discharge = fQualification->IsEmpty()
+                                     ? platform::VarNull()
+                                     : fQualification->FieldByName(QStringLiteral("discharge"))->Value();
+      DataSet->Edit();
+      try {
+        DataSet->FieldByName(QStringLiteral("class"))->SetValue(discharge);
+        DataSet->Post();
+      } catch (...) {
+        DataSet->Cancel();
+        throw;
+      }
+      NormalizePositionCode(DataSet);
+      // A post never equals a position code: the next row starts a new group.
+      heldPost = FieldText(DataSet, QStringLiteral("position_code"));
+      heldDivision = FieldText(DataSet, QStringLiteral("subdivision_name"));
+      AssignParams(DataSet);
+      fQuery->SetParam(QStringLiteral("id"), fNextR2Id);
+      fQuery->SetParam(QStringLiteral("second_pu_id"), fSecondPuId);
+      fQuery->ExecSQL();
+    } else {
+      // Full group: the r2 row, then every matching position row of the person
+      // and period.
+      fQuery->SetSQL(kInsertR2Full);
+      fQuery->Prepare();
+      NormalizePositionCode(DataSet);
+      FormatSubdivisionName(DataSet);
+      heldDivision = FieldText(DataSet, QStringLiteral("ID_DIVISION"));
+      heldPost = FieldText(DataSet, QStringLiteral("ID_POST"));
+      heldCard = DataSet->FieldByName(QStringLiteral("ID_PERSON"))->AsLargeInt();
+      heldContract = FieldText(DataSet, QStringLiteral("employment_contract_code"));
+      AssignParams(DataSet);
+      fQuery->SetParam(QStringLiteral("id"), fNextR2Id);
+      fQuery->SetParam(QStringLiteral("second_pu_id"), fSecondPuId);
+      fQuery->ExecSQL();
+
+      QString groupFilter = QStringLiteral("ID_POST = %1 and ID_DIVISION = %2").arg(Quoted(heldPost), Quoted(heldDivision));
+      if (!heldContract.isEmpty()) {
+        groupFilter += QStringLiteral(" AND employment_contract_code = ") + Quoted(heldContract);
+      }
+      groupCursor->SetFilter(QStringLiteral("(") + personFilter + QStringLiteral(") AND (") + groupFilter +
+                             QStringLiteral(")"));
+      groupCursor->SetFiltered(true);
+      for (groupCursor->First(); !groupCursor->Eof(); groupCursor->Next()) {
+        fQuery->SetSQL(kInsertR2Position);
+        fQuery->Prepare();
+        AssignParams(groupCursor.get());
+        fQuery->SetParam(QStringLiteral("second_pu_r2_id"), fNextR2Id);
+        fQuery->ExecSQL();
+      }
+    }
+
+    WriteQualifications();
+    ++fNextR2Id;
+    fSecondPuId = ownSecondPuId;
+    DataSet->Next();
+  }
+}
+
+void TPU2Section2RecordGenerator::WriteQualifications() {
+  TClientDataSet* position = fPosition.get();
+  QString filter = QStringLiteral("insurance_number = ") + Quoted(fCurrentId);
+  if (!HasNoHireOrDismissDate(position)) {
+    filter += QStringLiteral(" AND ( (CATEGORY = %1) or (discharge = %2))")
+                  .arg(Quoted(FieldText(position, QStringLiteral("ok_qualification"))),
+                       Quoted(FieldText(position, QStringLiteral("CLASS"))));
+  }
+  fQualification->SetFilter(filter);
+  fQualification->SetFiltered(true);
+  fQualification->First();
+  while (!fQualification->Eof()) {
+    fQuery->SetSQL(kInsertR2Qualification);
+    fQuery->Prepare();
+    AssignParams(fQualification.get());
+    fQuery->SetParam(QStringLiteral("second_pu_r2_id"), fNextR2Id);
+    fQuery->ExecSQL();
+    fQualification->Next();
+  }
+}
+
+void TPU2Section2RecordGenerator::NormalizePositionCode(TClientDataSet* DataSet) {
+  ::NormalizePositionCode(DataSet);
+}
+
+void TPU2Section2RecordGenerator::FormatSubdivisionName(TClientDataSet* DataSet) {
+  ::FormatSubdivisionName(DataSet, fDivisionOutput);
+}
