@@ -53,7 +53,7 @@ TEST(HostServer, FirebirdDialectAndHostFunctions) {
 
   const TDataPacket p = db.Select(QStringLiteral(
       "SELECT T.ID, T.last_name, T.code, T.born, T.born_text, T.n_len, T.next_day, T.sex, T.tail, T.sub, "
-      "  T.flag, T.left_on, T.next_assignment, T.replaced "
+      "  T.flag, T.left_on, T.next_assignment, T.replaced, T.no_blanks "
       "FROM (SELECT P.ID, UPPER(P.LAST_NAME) AS last_name, "
       "        CASE WHEN P.ID = 1 THEN '01' ELSE '02' END AS code, "
       "        P.BORN_DATA AS born, "
@@ -67,7 +67,8 @@ TEST(HostServer, FirebirdDialectAndHostFunctions) {
       "        DATETOSTR(P.WORK_TO) AS left_on, "
       "        (SELECT FIRST 1 A.ID FROM OK_ASSIGNMENT A WHERE A.ID_PERSON = P.ID "
       "           AND ADDDAY(A.DATA_ASSIGNMENT, -1) = P.WORK_TO ORDER BY A.DATA_ASSIGNMENT DESC) AS next_assignment, "
-      "        STRINGREPLACE('НЕТ 12 НЕТ', 'НЕТ', '') AS replaced "
+      "        STRINGREPLACE('НЕТ 12 НЕТ', 'НЕТ', '') AS replaced, "
+      "        STRINGREPLACE(' (017) 1 2 ', ' ', '') AS no_blanks "
       "      FROM OK_PERSONAL P) T "
       "ORDER BY T.ID"));
 
@@ -76,7 +77,7 @@ TEST(HostServer, FirebirdDialectAndHostFunctions) {
   for (const auto& f : p.Fields) names << f.Name;
   EXPECT_EQ(names.join(QLatin1Char(',')),
             QStringLiteral("ID,LAST_NAME,CODE,BORN,BORN_TEXT,N_LEN,NEXT_DAY,SEX,TAIL,SUB,FLAG,LEFT_ON,"
-                           "NEXT_ASSIGNMENT,REPLACED"));
+                           "NEXT_ASSIGNMENT,REPLACED,NO_BLANKS"));
 
   // Row 1
   EXPECT_EQ(PacketValue(p, 0, "ID").metaType(), QMetaType::fromType<int>());
@@ -94,6 +95,7 @@ TEST(HostServer, FirebirdDialectAndHostFunctions) {
   EXPECT_TRUE(VarIsNull(PacketValue(p, 0, "left_on")));
   EXPECT_TRUE(VarIsNull(PacketValue(p, 0, "next_assignment")));
   EXPECT_EQ(PacketValue(p, 0, "replaced").toString(), QStringLiteral(" 12 "));
+  EXPECT_EQ(PacketValue(p, 0, "no_blanks").toString(), QStringLiteral("(017)12"));
 
   // Row 2: blanks kept by the value, trailing ones removed by RTRIM; the
   // dd.mm.yyyy literals compare with the DATE column.
@@ -330,4 +332,34 @@ TEST(HostDatabase, SchemaHasEveryHostFunctionAndTable) {
   const TDataPacket k = db.Select("SELECT ID FROM COM_KATEGORIES WHERE NAME = 'Служащие'");
   ASSERT_EQ(k.Rows.size(), 1);
   EXPECT_GE(k.Rows[0][0].toInt(), 100000);
+}
+
+TEST(HostDbFixtureTest, EachFixtureHasItsOwnCopyOfTheTemplate) {
+  THostDbFixture a;
+  THostDbFixture b;
+  EXPECT_NE(a.Path(), b.Path());
+  a.Exec("DELETE FROM OK_QUALIFICATION_ASSIGNMENT");
+  a.ExecScript("INSERT INTO COM_KATEGORIES (ID, NAME) VALUES (9, 'Ученики');\n"
+               "UPDATE COM_KATEGORIES SET NAME = 'Рабочие (все)' WHERE ID = 1;");
+  const char* sql = "SELECT (SELECT COUNT(*) FROM OK_QUALIFICATION_ASSIGNMENT) AS Q, "
+                    "(SELECT NAME FROM COM_KATEGORIES WHERE ID = 1) AS K1, "
+                    "(SELECT COUNT(*) FROM COM_KATEGORIES) AS K FROM RDB$DATABASE";
+  const TDataPacket pa = a.Select(sql);
+  const TDataPacket pb = b.Select(sql);
+  EXPECT_EQ(PacketValue(pa, 0, "Q").toInt(), 0);
+  EXPECT_EQ(PacketValue(pa, 0, "K1").toString(), QStringLiteral("Рабочие (все)"));
+  EXPECT_EQ(PacketValue(pa, 0, "K").toInt(), 4);
+  EXPECT_GT(PacketValue(pb, 0, "Q").toInt(), 0);
+  EXPECT_EQ(PacketValue(pb, 0, "K1").toString(), QStringLiteral("Рабочие"));
+  EXPECT_EQ(PacketValue(pb, 0, "K").toInt(), 3);
+
+  // The interface hands out the same counted server.
+  platform::TIntfPtr<platform::IAppServer> server = a.AppServer();
+  TDataPacket p;
+  server->GetRecords("dspQuery", "SELECT ID FROM COM_KATEGORIES", p);
+  EXPECT_EQ(a.Server().GetRecordsCount(), 2);
+
+  const QString e = ErrorOf([&] { a.Exec("INSERT INTO NOPE VALUES (1)"); });
+  EXPECT_TRUE(e.contains("INSERT INTO NOPE VALUES (1)")) << e.toStdString();
+  EXPECT_TRUE(e.contains("Table unknown")) << e.toStdString();
 }
