@@ -1,0 +1,142 @@
+// A ПУ-2 run through the package generator, on a real host database and a
+// real data.db: loading once, normalising the real texts' rows, the errors
+// of the host sources and the review form.
+
+#include "tests/pu2/Pu2HostData.h"
+#include "tests/pu2/Pu2TestSupport.h"
+
+#include "generator/uPU2PackageGenerator.h"
+#include "platform/app/ScriptedApplication.h"
+#include "tests/support/DpuDbFixture.h"
+#include "tests/support/HostDbFixture.h"
+
+using platform::TClientDataSet;
+using pu2test::Column;
+using pu2test::MakeGenerator;
+
+namespace {
+
+class PU2Run : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fHost.Exec(pu2test::HostCatalog());
+    fHost.Exec(pu2test::HostPersons());
+  }
+
+  // A package generator for quarter 2 of 2021 with every kind included.
+  platform::TIntfPtr<IPackageGenerator> MakePackageGenerator() {
+    platform::TIntfPtr<IPackageGenerator> g(new TPU2PackageGenerator(&fDpu.Connection(), fHost.AppServer(), &fOrg));
+    g->SetGeneralPlace("220")
+        ->SetInternalWorkers("221")
+        ->SetExternalWorkers("222")
+        ->SetWorkerCategories("1")
+        ->SetExcludedOperations("-9876543")
+        ->SetDivisionOutput(2)
+        ->SetDateFrom(-1)
+        ->SetDateTo(-1)
+        ->SetIncludeHire(true)
+        ->SetIncludeDismiss(true)
+        ->SetIncludeMovement(true);
+    return g;
+  }
+
+  QString Position(TPU2Section2RecordGenerator* g, int assignment, const QString& field) {
+    TClientDataSet* p = g->Position();
+    p->SetFiltered(false);
+    EXPECT_TRUE(p->Locate("ASSIGNMENT_ID", {assignment}));
+    return p->FieldByName(field)->IsNull() ? QStringLiteral("<null>") : p->FieldByName(field)->AsString();
+  }
+
+  testsupport::THostDbFixture fHost{false};
+  testsupport::TDpuDbFixture fDpu;
+  TOrganization fOrg{int32_t(fDpu.Organization().Id), fDpu.Organization().UnpTax, fDpu.Organization().UnpFond};
+  platform::TScriptedApplicationObject fApp;
+  platform::TScopedApplication fAppScope{&fApp};
+};
+
+TEST_F(PU2Run, LoadQueriesEachSourceOnceAndNormalisesTheRealRows) {
+  auto g = MakeGenerator(&fDpu.Connection(), fHost.AppServer());
+  fHost.Server().ResetCounters();
+  g->Prepare();
+  g->Load();
+  EXPECT_EQ(fHost.Server().GetRecordsCount(), 5);
+  EXPECT_EQ(g->Position()->IndexFieldNames(), "insurance_number; ID_POST");
+
+  // A4: the assignment that ended on 31 March stays in the previous quarter,
+  // completed from the transfer that followed it.
+  EXPECT_EQ(Position(g.get(), 2005, "CURRENT_PERIOD"), "1");
+  EXPECT_EQ(Position(g.get(), 2005, "DISMISS_DATE"), "31/03/2021");
+  EXPECT_EQ(Position(g.get(), 2005, "DISMISS_ORDER_DATE"), "30/03/2021");
+  EXPECT_EQ(Position(g.get(), 2005, "DISMISS_ORDER_NUMBER"), "31-п");
+  EXPECT_EQ(Position(g.get(), 2006, "CURRENT_PERIOD"), "0");
+  // A1's only position row takes its qualification's class.
+  EXPECT_EQ(Position(g.get(), 2001, "CLASS"), "5");
+
+  // An edit between the two loads (as the review form makes) survives the
+  // second one, and nothing is fetched again.
+  g->Position()->Edit();
+  g->Position()->FieldByName("NAME_POSITION")->SetAsString("ИСПРАВЛЕНО");
+  g->Position()->Post();
+  g->Prepare();
+  g->Load();
+  EXPECT_EQ(fHost.Server().GetRecordsCount(), 5);
+  EXPECT_EQ(Position(g.get(), 2001, "NAME_POSITION"), "ИСПРАВЛЕНО");
+  EXPECT_EQ(Position(g.get(), 2005, "CURRENT_PERIOD"), "1");
+  QStringList ids = Column(g->Main(), "ID");
+  ids.sort();
+  EXPECT_EQ(ids, (QStringList{"A1", "A2", "A3", "A4", "A7", "A7"}));
+}
+
+TEST_F(PU2Run, HostErrorOpeningPersonListShowsOneMessageAndEndsSilently) {
+  auto g = MakePackageGenerator();
+  g->SetExtraFilter(" AND NO_SUCH_COLUMN = 1");
+  EXPECT_THROW(g->Generate(false, QVariant(), 2021, 2), platform::EAbort);
+  ASSERT_EQ(fApp.Messages().size(), 1);
+  EXPECT_EQ(fApp.Messages()[0].Kind, platform::TMsgKind::Error);
+  EXPECT_TRUE(fApp.Messages()[0].Text.startsWith("Ошибка получения исходных данных\n")) << fApp.Messages()[0].Text.toStdString();
+  EXPECT_EQ(fDpu.Count("second_pu"), 0);
+  EXPECT_EQ(fDpu.Count("second_pu_r2"), 0);
+}
+
+TEST_F(PU2Run, HostErrorOpeningDetailEndsSilently) {
+  // The hire and dismissal text needs this host function; the person list does not.
+  fHost.Exec("DROP FUNCTION STRINGREPLACE");
+  auto g = MakePackageGenerator();
+  EXPECT_THROW(g->Generate(false, QVariant(), 2021, 2), platform::EAbort);
+  EXPECT_TRUE(fApp.Messages().isEmpty()) << fApp.Texts().join(" | ").toStdString();
+  EXPECT_EQ(fDpu.Count("second_pu"), 0);
+}
+
+TEST_F(PU2Run, ReviewAskedWithoutReviewFormFailsAndWritesNothing) {
+  const TDpuEditorFunc before = SetDpuEditorFunc({});
+  auto g = MakePackageGenerator();
+  g->SetShowEditor(true);
+  EXPECT_THROW(g->Generate(false, QVariant(), 2021, 2), platform::EAbort);
+  EXPECT_EQ(fDpu.Count("second_pu"), 0);
+  EXPECT_EQ(fDpu.Count("second_pu_hire_dismiss"), 0);
+  SetDpuEditorFunc(before);
+}
+
+TEST_F(PU2Run, ReviewFormGetsTheLoadedDatasetsAndCancelWritesNothing) {
+  int calls = 0;
+  QStringList names;
+  const TDpuEditorFunc before =
+      SetDpuEditorFunc([&](TClientDataSet* main, TClientDataSet* hireDismiss, TClientDataSet* position,
+                           TClientDataSet* qualification, const QVariant& reportTemplate) {
+        ++calls;
+        names << main->Name() << hireDismiss->Name() << position->Name();
+        EXPECT_TRUE(main->Active() && hireDismiss->Active() && position->Active() && qualification->Active());
+        EXPECT_EQ(reportTemplate.toByteArray(), QByteArray("template"));
+        return false;
+      });
+  auto g = MakePackageGenerator();
+  g->SetShowEditor(true)->SetReportTemplate(QByteArray("template"));
+  EXPECT_FALSE(g->Generate(false, QVariant(), 2021, 2));
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(names, (QStringList{"Main", "HireDismiss", "Position"}));
+  EXPECT_EQ(fDpu.Count("second_pu"), 0);
+  EXPECT_EQ(fDpu.Count("second_pu_r2"), 0);
+  SetDpuEditorFunc(before);
+}
+
+}  // namespace
