@@ -4,8 +4,11 @@
 #include "host/data/HostDatabaseScript.h"
 #include "platform/core/Exceptions.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <memory>
 #include <mutex>
@@ -28,11 +31,51 @@ std::mutex gTemplateMutex;
 
 }  // namespace
 
+namespace {
+
+// A key of the scripts' names and contents: a changed script makes a new
+// template.
+QString ScriptsKey(bool withDemoData) {
+  QCryptographicHash hash(QCryptographicHash::Sha1);
+  QStringList scripts = hostdata::HostSchemaScripts();
+  if (withDemoData) scripts << hostdata::HostDemoScripts();
+  for (const QString& path : scripts) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) throw platform::Exception(QStringLiteral("Cannot read \"%1\"").arg(path));
+    hash.addData(QFileInfo(path).fileName().toUtf8());
+    hash.addData(f.readAll());
+  }
+  return QString::fromLatin1(hash.result().toHex().left(16));
+}
+
+// Templates are kept in the build tree and shared by the test processes
+// (CTest runs every test case in a process of its own). A template is built
+// under a temporary name and renamed into place, so a process never copies a
+// half-built file.
+QString SharedTemplate(bool withDemoData) {
+  const QString dir = QStringLiteral(DPU_BINARY_DIR) + QStringLiteral("/test-hostdb");
+  if (!QDir().mkpath(dir)) return QString();
+  const QString name = QStringLiteral("host-%1-%2.fdb")
+                           .arg(withDemoData ? QStringLiteral("demo") : QStringLiteral("empty"), ScriptsKey(withDemoData));
+  const QString path = QDir(dir).filePath(name);
+  if (QFileInfo(path).isFile()) return path;
+  const QString building =
+      QDir(dir).filePath(QStringLiteral("building-%1-%2").arg(QCoreApplication::applicationPid()).arg(name));
+  QFile::remove(building);
+  hostdata::CreateHostDatabase(building, withDemoData);
+  if (!QFile::rename(building, path)) QFile::remove(building);  // another process was first
+  return QFileInfo(path).isFile() ? path : QString();
+}
+
+}  // namespace
+
 QString THostDbFixture::TemplatePath(bool withDemoData) {
   std::lock_guard<std::mutex> lock(gTemplateMutex);
   TTemplates& t = Templates();
   QString& path = t.paths[withDemoData ? 1 : 0];
+  if (path.isEmpty()) path = SharedTemplate(withDemoData);
   if (path.isEmpty()) {
+    // No writable build tree: a template for this process alone.
     if (!t.dir.isValid()) throw platform::Exception(QStringLiteral("Cannot make a temporary folder"));
     const QString file =
         QDir(t.dir.path()).filePath(withDemoData ? QStringLiteral("host-demo.fdb") : QStringLiteral("host-empty.fdb"));

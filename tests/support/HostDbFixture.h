@@ -10,7 +10,9 @@
 // Each fixture owns a copy of a template database in its own temporary folder,
 // so tests are independent and may change the data freely. The templates (one
 // with the demo data of host/sql/demo, one with the bare schema) are built
-// once per test process from host/sql and copied per fixture.
+// from host/sql once and kept in the build tree (<build>/test-hostdb, named
+// after a hash of the scripts, so a changed script gives a new template);
+// without a writable build tree, once per test process.
 //
 // THostDbFixture(false) gives the bare schema: tables and host functions, no
 // rows. Rows inserted without an ID get one from 100000 upwards; the demo data
