@@ -87,6 +87,30 @@ TEST_F(PU2Run, LoadQueriesEachSourceOnceAndNormalisesTheRealRows) {
   EXPECT_EQ(ids, (QStringList{"A1", "A2", "A3", "A4", "A7", "A7"}));
 }
 
+TEST_F(PU2Run, WrittenRowsTakeTheirIdsFromTheSequenceTable) {
+  fDpu.SetSequence("second_pu", 100);
+  fDpu.SetSequence("second_pu_r2", 40);
+  fDpu.SetSequence("second_pu_hire_dismiss", 7);
+  auto g = MakePackageGenerator();
+  EXPECT_TRUE(g->Generate(false, QVariant(), 2021, 2));
+  EXPECT_TRUE(fApp.Messages().isEmpty()) << fApp.Texts().join(" | ").toStdString();
+
+  auto* pg = static_cast<TPU2PackageGenerator*>(g.get());
+  const auto own = fDpu.Rows("second_pu", QStringLiteral("package_id = %1").arg(pg->PackageId()));
+  ASSERT_FALSE(own.isEmpty());
+  EXPECT_EQ(own.first()["id"].toLongLong(), 102);
+  EXPECT_EQ(fDpu.Rows("second_pu_r2").first()["id"].toLongLong(), 41);
+  EXPECT_EQ(fDpu.Rows("second_pu_hire_dismiss").first()["id"].toLongLong(), 8);
+  QStringList persons;
+  for (const auto& row : own) persons << row["insurance_number"].toString();
+  persons.sort();
+  EXPECT_EQ(persons, (QStringList{"A1", "A2", "A3", "A4", "A7"}));
+  // A4's assignment that ended on 31 March went to the previous quarter's package.
+  const auto prev = fDpu.Rows("second_pu", QStringLiteral("package_id = %1").arg(pg->PrevPackageId()));
+  ASSERT_EQ(prev.size(), 1);
+  EXPECT_EQ(prev.first()["insurance_number"].toString(), "A4");
+}
+
 TEST_F(PU2Run, HostErrorOpeningPersonListShowsOneMessageAndEndsSilently) {
   auto g = MakePackageGenerator();
   g->SetExtraFilter(" AND NO_SUCH_COLUMN = 1");
