@@ -192,8 +192,10 @@ bool ValueToBoolean(const QVariant& value) {
 }
 
 bool IsNullFor(TFieldType type, const QVariant& value) {
-  if (VarIsClear(value)) return true;
-  return type == TFieldType::String && IsText(value) && value.toString().isEmpty();
+  const int id = value.typeId();
+  if (id == QMetaType::UnknownType || id == QMetaType::Nullptr) return true;
+  return type == TFieldType::String && id == QMetaType::QString &&
+         static_cast<const QString*>(value.constData())->isEmpty();
 }
 
 namespace {
@@ -206,19 +208,22 @@ int Cmp(const T& a, const T& b) {
 int CompareValues(TFieldType type, const QVariant& a, const QVariant& b) {
   const bool an = IsNullFor(type, a), bn = IsNullFor(type, b);
   if (an || bn) return an == bn ? 0 : (an ? -1 : 1);
-  const int ida = a.metaType().id(), idb = b.metaType().id();
+  const int ida = a.typeId(), idb = b.typeId();
   if (ida == idb) {
+    // Stored values of one type: read them in place (this is the inner loop
+    // of sorting and filtering).
     switch (ida) {
       case QMetaType::QString:
-        return QString::compare(a.toString(), b.toString(), Qt::CaseSensitive);
+        return QString::compare(*static_cast<const QString*>(a.constData()),
+                                *static_cast<const QString*>(b.constData()), Qt::CaseSensitive);
       case QMetaType::LongLong:
-        return Cmp(a.toLongLong(), b.toLongLong());
+        return Cmp(*static_cast<const qint64*>(a.constData()), *static_cast<const qint64*>(b.constData()));
       case QMetaType::Double:
-        return Cmp(a.toDouble(), b.toDouble());
+        return Cmp(*static_cast<const double*>(a.constData()), *static_cast<const double*>(b.constData()));
       case QMetaType::QDate:
-        return Cmp(a.toDate().toJulianDay(), b.toDate().toJulianDay());
+        return Cmp(*static_cast<const QDate*>(a.constData()), *static_cast<const QDate*>(b.constData()));
       case QMetaType::QDateTime:
-        return Cmp(a.toDateTime(), b.toDateTime()) ;
+        return Cmp(*static_cast<const QDateTime*>(a.constData()), *static_cast<const QDateTime*>(b.constData()));
       case QMetaType::Bool:
         return Cmp(int(a.toBool()), int(b.toBool()));
       case QMetaType::QByteArray:
