@@ -48,8 +48,9 @@ class TFbAttachment {
   unsigned int fHandle = 0;  // isc_db_handle
 };
 
-// Number of characters of a CHAR/VARCHAR value of byteLength bytes in the
-// character set charsetId (bytes per character of that set).
+// The most bytes one character takes in the Firebird character set charsetId
+// (4 for UTF8): a text column of n characters is described with n times this
+// many bytes.
 int FbBytesPerChar(int charsetId);
 
 }  // namespace platform::fb

@@ -26,7 +26,11 @@ bool THostServer::IsRemote() const {
 void THostServer::Open() {
   if (fAttachment.Attached()) return;
   if (fDatabase.trimmed().isEmpty()) throw Exception(QStringLiteral("The host database is not set"));
-  fAttachment.Attach(fDatabase, fLogin);
+  // A relative file path is taken from the current folder (the engine would
+  // look it up among its own aliases first).
+  const bool driveLetter = fDatabase.size() > 1 && fDatabase.at(1) == QLatin1Char(':');
+  const QString target = IsRemote() || driveLetter ? fDatabase : QFileInfo(fDatabase).absoluteFilePath();
+  fAttachment.Attach(target, fLogin);
 }
 
 void THostServer::Close() { fAttachment.Detach(); }

@@ -1,8 +1,9 @@
 #pragma once
 // THostServer: the host's application server over the host database (Firebird).
 //
-// The database text is a file path (opened with the embedded engine) or a
-// server address "host:path" / "host/port:path". The connection is made on
+// The database text is a file path (opened with the embedded engine; a
+// relative path is taken from the current folder) or a server address
+// "host:path" / "host/port:path". The connection is made on
 // the first call (or by Open) with the user name and password of the object
 // (user "SYSDBA" and no password by default: the embedded engine needs none)
 // and the connection character set UTF8.

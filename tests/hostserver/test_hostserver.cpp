@@ -363,3 +363,20 @@ TEST(HostDbFixtureTest, EachFixtureHasItsOwnCopyOfTheTemplate) {
   EXPECT_TRUE(e.contains("INSERT INTO NOPE VALUES (1)")) << e.toStdString();
   EXPECT_TRUE(e.contains("Table unknown")) << e.toStdString();
 }
+
+TEST(HostServer, RelativeFilePathIsTakenFromTheCurrentFolder) {
+  THostDbFixture db(false);
+  const QString saved = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(db.Folder()));
+  try {
+    platform::TIntfPtr<THostServer> s(new THostServer("host.fdb"));
+    TDataPacket p;
+    s->GetRecords("dspQuery", "SELECT COUNT(*) AS N FROM COM_KATEGORIES", p);
+    EXPECT_EQ(PacketValue(p, 0, "N").toInt(), 0);
+    s->Close();
+  } catch (...) {
+    QDir::setCurrent(saved);
+    throw;
+  }
+  QDir::setCurrent(saved);
+}
