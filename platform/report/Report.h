@@ -1,0 +1,93 @@
+#pragma once
+// The report: loads a report definition from a stream, binds datasets by user
+// name, prepares pages, previews and prints them (and writes them to PDF).
+//
+// It reads the common subset of the XML report-definition format:
+//   <TfrxReport> with <TfrxReportPage PaperWidth PaperHeight LeftMargin
+//   TopMargin RightMargin BottomMargin Orientation> pages holding bands
+//   <TfrxReportTitle>, <TfrxPageHeader>, <TfrxMasterData DataSetName=…>,
+//   <TfrxDetailData DataSetName=…> (Height, Top) with <TfrxMemoView Left Top
+//   Width Height Text Font.Name Font.Height Font.Style HAlign Frame.Typ>
+//   text objects. A text may hold [Dataset."field"] expressions, [Page#],
+//   [TotalPages#] and [Date]. Positions are in screen pixels at 96 per inch,
+//   paper sizes and margins in millimetres.
+// A master band prints once per row of its dataset (from the first row, as
+// the dataset's cursor walks it); the detail bands that follow it print their
+// datasets' rows after each master row (the datasets' own master-detail links
+// select them). A band that does not fit starts a new page; the page header
+// repeats on every page.
+
+#include <QFont>
+#include <QRectF>
+#include <QString>
+#include <QVector>
+#include <memory>
+
+class QIODevice;
+class QPainter;
+class QPrinter;
+class QWidget;
+
+namespace platform {
+
+class TClientDataSet;
+
+struct TPreparedText {
+  QRectF Rect;  // millimetres from the page's top left corner
+  QString Text;
+  QFont Font;
+  Qt::Alignment Align = Qt::AlignLeft | Qt::AlignVCenter;
+  bool Frame = false;
+};
+
+struct TPreparedPage {
+  double WidthMm = 210, HeightMm = 297;
+  bool Landscape = false;
+  QVector<TPreparedText> Texts;
+};
+
+class TReport {
+ public:
+  TReport();
+  ~TReport();
+  TReport(const TReport&) = delete;
+  TReport& operator=(const TReport&) = delete;
+
+  // Binds a dataset to the user name that definitions refer to. A later
+  // binding of the same user name does not replace the first.
+  void AddDataSet(const QString& userName, TClientDataSet* dataSet);
+
+  // Reads a definition from the stream's current position to its end. A
+  // definition that cannot be read is reported in a message box of its own
+  // (the application object's error box); no error leaves the call, and the
+  // result is false.
+  bool LoadFromStream(QIODevice& stream);
+  bool Loaded() const;
+
+  // Forgets the last prepared result.
+  void Clear();
+  // Prepares the pages from the datasets as they stand. False when nothing is
+  // loaded.
+  bool PrepareReport();
+  const QVector<TPreparedPage>& PreparedPages() const;
+
+  // Prepares anew and shows the preview window (print, zoom, page setup,
+  // page navigation), modal to parent.
+  void ShowReport(QWidget* parent);
+  // Paints the prepared pages onto a printer (a real one, or PDF output).
+  void Print(QPrinter& printer) const;
+  // Writes the prepared pages to a PDF file; false when it cannot.
+  bool ExportToPdf(const QString& fileName) const;
+
+  // The layer's own state (defined inside the layer).
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> d;
+};
+
+// Paints one prepared page with its top left corner at the painter's origin,
+// scale: device pixels per millimetre.
+void PaintPreparedPage(QPainter& painter, const TPreparedPage& page, double pixelsPerMm);
+
+}  // namespace platform

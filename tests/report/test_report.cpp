@@ -1,0 +1,128 @@
+#include "platform/app/ScriptedApplication.h"
+#include "platform/dataset/ClientDataSet.h"
+#include "platform/report/Report.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+const char* kDefinition = R"xml(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="4.0">
+  <TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="60" LeftMargin="10" TopMargin="10" RightMargin="10" BottomMargin="10">
+    <TfrxReportTitle Name="Title" Top="0" Height="20">
+      <TfrxMemoView Name="T" Left="0" Top="0" Width="300" Height="20" Font.Height="-16" Font.Style="1" HAlign="haCenter" Text="Сведения"/>
+    </TfrxReportTitle>
+    <TfrxPageHeader Name="Header" Top="30" Height="20">
+      <TfrxMemoView Name="H" Left="0" Top="0" Width="300" Height="20" Text="Стр. [Page#] из [TotalPages#]"/>
+    </TfrxPageHeader>
+    <TfrxMasterData Name="Master" Top="60" Height="40" DataSet="frxMasterData" DataSetName="Совмещения">
+      <TfrxMemoView Name="M" Left="0" Top="0" Width="300" Height="20" Text="[Совмещения.&#34;LAST_NAME&#34;] ([Совмещения.&#34;ID&#34;])"/>
+    </TfrxMasterData>
+    <TfrxDetailData Name="Detail" Top="110" Height="20" DataSetName="Прием/Увольнение">
+      <TfrxMemoView Name="D" Left="20" Top="0" Width="200" Height="20" Frame.Typ="15" Text="принят [Прием/Увольнение.&#34;hire_emp_date&#34;]"/>
+    </TfrxDetailData>
+  </TfrxReportPage>
+</TfrxReport>)xml";
+
+void Fill(TClientDataSet& ds, const QVector<TFieldDef>& fields, const QVector<QVector<QVariant>>& rows) {
+  TDataPacket p;
+  p.Fields = fields;
+  p.Rows = rows;
+  ds.LoadFromPacket(p);
+}
+
+QStringList AllTexts(const TReport& r, int page) {
+  QStringList out;
+  for (const auto& t : r.PreparedPages()[page].Texts) out << t.Text;
+  return out;
+}
+
+struct ReportFixture : ::testing::Test {
+  TScriptedApplicationObject app;
+  TScopedApplication scope{&app};
+  TClientDataSet master, detail;
+  TReport report;
+
+  void SetUp() override {
+    Fill(master, {{"ID", TFieldType::String, 20}, {"LAST_NAME", TFieldType::String, 100}},
+         {{"A1", "ИВАНОВ"}, {"B2", "ПЕТРОВ"}});
+    Fill(detail, {{"ID", TFieldType::String, 20}, {"hire_emp_date", TFieldType::String, 10}},
+         {{"A1", "01/04/2025"}, {"B2", "02/05/2025"}, {"A1", "03/06/2025"}});
+    detail.SetIndexFieldNames("ID");
+    detail.SetMasterSource(&master, "ID");
+    report.AddDataSet("Совмещения", &master);
+    report.AddDataSet("Прием/Увольнение", &detail);
+  }
+  void Load(const QByteArray& text, const QByteArray& prefix = {}) {
+    QBuffer buf;
+    buf.setData(prefix + text);
+    buf.open(QIODevice::ReadOnly);
+    buf.seek(prefix.size());
+    ASSERT_TRUE(report.LoadFromStream(buf));
+  }
+};
+
+}  // namespace
+
+TEST_F(ReportFixture, PrintsMasterRowsWithTheirDetailRows) {
+  Load(kDefinition, "junk before the definition");
+  ASSERT_TRUE(report.PrepareReport());
+  ASSERT_GE(report.PreparedPages().size(), 1);
+  QStringList texts;
+  for (int i = 0; i < report.PreparedPages().size(); ++i) texts += AllTexts(report, i);
+  const QStringList expected = {"Сведения", "Стр. 1 из 2", "ИВАНОВ (A1)", "принят 01/04/2025", "принят 03/06/2025"};
+  EXPECT_EQ(texts.mid(0, 5), expected);
+  EXPECT_TRUE(texts.contains("ПЕТРОВ (B2)"));
+  EXPECT_TRUE(texts.contains("принят 02/05/2025"));
+  EXPECT_TRUE(app.Messages().isEmpty());
+}
+
+TEST_F(ReportFixture, BreaksPagesAndRepeatsThePageHeader) {
+  Load(kDefinition);
+  report.PrepareReport();
+  const auto& pages = report.PreparedPages();
+  ASSERT_EQ(pages.size(), 2);  // 60 mm paper holds the title, the header and one person
+  EXPECT_EQ(AllTexts(report, 1).first(), "Стр. 2 из 2");
+  for (const auto& page : pages)
+    for (const auto& t : page.Texts) EXPECT_LE(t.Rect.bottom(), 50.01) << t.Text.toStdString();
+}
+
+TEST_F(ReportFixture, WritesAPdf) {
+  Load(kDefinition);
+  report.PrepareReport();
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath("r.pdf");
+  ASSERT_TRUE(report.ExportToPdf(pdf));
+  QFile f(pdf);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(f.read(5).startsWith("%PDF"));
+}
+
+TEST_F(ReportFixture, UnreadableDefinitionIsReportedInItsOwnBox) {
+  QBuffer buf;
+  buf.setData("<TfrxReport><TfrxReportPage></TfrxReport>");
+  buf.open(QIODevice::ReadOnly);
+  EXPECT_FALSE(report.LoadFromStream(buf));
+  ASSERT_EQ(app.Messages().size(), 1);
+  EXPECT_EQ(app.Messages()[0].Kind, TMsgKind::Error);
+  EXPECT_FALSE(report.PrepareReport());
+
+  QBuffer notXml;
+  notXml.setData("\x01\x02 binary");
+  notXml.open(QIODevice::ReadOnly);
+  EXPECT_FALSE(report.LoadFromStream(notXml));
+  EXPECT_EQ(app.Messages().size(), 2);
+}
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication qapp(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
