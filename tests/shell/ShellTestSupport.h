@@ -1,0 +1,30 @@
+#pragma once
+// Helpers of the shell and host tests: library copies with a changed version
+// record (objcopy), the QApplication of the test process, and finding the
+// modal dialog that a command opens.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+namespace shelltest {
+
+// The QApplication of the test process (made on first use).
+void EnsureApplication();
+
+// Runs objcopy with args; returns its error output (empty on success).
+QString RunObjcopy(const QStringList& args);
+// Writes a copy of library to target with its version record replaced by
+// the given version (four numbers).
+void CopyWithVersion(const QString& library, const QString& target, int major, int minor, int release, int build);
+// Writes a copy of library to target without the version record section.
+void CopyWithoutVersion(const QString& library, const QString& target);
+
+// While body runs, polls the top-level widgets every 20 ms; when one whose
+// class name is className is visible and modal, hands it to onFound once
+// (which should close it). Returns true when such a widget was found.
+bool WhileModal(const char* className, const std::function<void(QWidget*)>& onFound, const std::function<void()>& body);
+
+}  // namespace shelltest
