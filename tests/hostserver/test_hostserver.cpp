@@ -153,7 +153,8 @@ TEST(HostServer, ValueTypesAndNulls) {
       "CAST(12.25 AS NUMERIC(10,2)) AS N, CAST(0.5 AS DOUBLE PRECISION) AS D, "
       "CAST('2025-03-31 10:20:30' AS TIMESTAMP) AS TS, CAST('текст' AS BLOB SUB_TYPE TEXT) AS TB, "
       "CAST(NULL AS INTEGER) AS NI, CAST(NULL AS DATE) AS ND, CAST(NULL AS VARCHAR(5)) AS NV, "
-      "UPPER('абвгдеёжз xyz') AS U "
+      "UPPER('абвгдеёжз xyz') AS U, TRUE AS BT, CAST('10:20:30' AS TIME) AS TM, "
+      "CAST('ab' AS CHAR(3) CHARACTER SET OCTETS) AS OC "
       "FROM RDB$DATABASE"));
   ASSERT_EQ(p.Rows.size(), 1);
   EXPECT_EQ(PacketValue(p, 0, "S"), QVariant(7));
@@ -167,11 +168,15 @@ TEST(HostServer, ValueTypesAndNulls) {
   EXPECT_EQ(PacketValue(p, 0, "TB").toString(), QStringLiteral("текст"));
   for (const char* n : {"NI", "ND", "NV"}) EXPECT_TRUE(VarIsNull(PacketValue(p, 0, n))) << n;
   EXPECT_EQ(PacketValue(p, 0, "U").toString(), QStringLiteral("АБВГДЕЁЖЗ XYZ"));
+  EXPECT_EQ(PacketValue(p, 0, "BT"), QVariant(true));
+  EXPECT_EQ(PacketValue(p, 0, "TM").toTime(), QTime(10, 20, 30));
+  EXPECT_EQ(PacketValue(p, 0, "OC").toByteArray(), QByteArray("ab\0", 3));
 
   const std::pair<const char*, TFieldType> types[] = {
       {"S", TFieldType::Integer}, {"I", TFieldType::Integer},   {"B", TFieldType::Integer},
       {"N", TFieldType::Float},   {"D", TFieldType::Float},     {"TS", TFieldType::DateTime},
-      {"TB", TFieldType::String}, {"ND", TFieldType::Date},     {"NV", TFieldType::String}};
+      {"TB", TFieldType::String}, {"ND", TFieldType::Date},     {"NV", TFieldType::String},
+      {"BT", TFieldType::Boolean}, {"OC", TFieldType::Blob}};
   for (const auto& [name, type] : types) EXPECT_EQ(FieldOf(p, name).DataType, type) << name;
 }
 
