@@ -51,8 +51,8 @@ QGridLayout* GroupGrid(QGroupBox* box) {
 
 void TExportDataToDPUFrm::CreateControls() {
   auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(8, 6, 8, 8);
-  root->setSpacing(3);
+  root->setContentsMargins(8, 4, 8, 6);
+  root->setSpacing(2);
 
   // --- folders and organisation ---------------------------------------------
   auto* top = new QGridLayout;
@@ -66,8 +66,7 @@ void TExportDataToDPUFrm::CreateControls() {
     top->addWidget(label, row++, 0, 1, 2);
     top->addWidget(editor, row, 0);
     top->addWidget(button, row++, 1);
-    top->setRowMinimumHeight(row, 2);
-    ++row;
+    top->setRowMinimumHeight(row++, 2);
   };
   ProgramPath = Named(new QLineEdit(this), "ProgramPath");
   bProgramPath = FlatButton(this, "bProgramPath", QString());
@@ -92,7 +91,15 @@ void TExportDataToDPUFrm::CreateControls() {
   RefreshButton = FlatButton(this, "RefreshButton", QString());
   RefreshButton->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
   RefreshButton->setToolTip(QStringLiteral("Обновить"));
-  addPathRow(lOrganization, "lOrganization", QStringLiteral("Организация"), OrganizationLookup, RefreshButton);
+  lOrganization = Named(new QLabel(QStringLiteral("Организация"), this), "lOrganization");
+  lOrganization->setBuddy(OrganizationLookup);
+  auto* organization = new QHBoxLayout;
+  organization->setSpacing(2);
+  organization->addWidget(lOrganization);
+  organization->addSpacing(4);
+  organization->addWidget(OrganizationLookup, 1);
+  organization->addWidget(RefreshButton);
+  top->addLayout(organization, row++, 0, 1, 2);
   root->addLayout(top);
 
   // --- mode -------------------------------------------------------------------
@@ -140,12 +147,14 @@ void TExportDataToDPUFrm::CreateControls() {
     lQuarter->setBuddy(cbQuarter);
     lFrom->setBuddy(eFrom);
     lTo->setBuddy(eTo);
+    // Year over quarter on the left, the dates they give on the right.
+    g->setHorizontalSpacing(4);
     g->addWidget(lYear, 0, 0);
     g->addWidget(eYear, 0, 1);
-    g->addWidget(lQuarter, 0, 2);
-    g->addWidget(cbQuarter, 0, 3);
-    g->addWidget(lFrom, 1, 0);
-    g->addWidget(eFrom, 1, 1);
+    g->addWidget(lFrom, 0, 2);
+    g->addWidget(eFrom, 0, 3);
+    g->addWidget(lQuarter, 1, 0);
+    g->addWidget(cbQuarter, 1, 1);
     g->addWidget(lTo, 1, 2);
     g->addWidget(eTo, 1, 3);
     g->setColumnStretch(1, 1);
@@ -154,8 +163,8 @@ void TExportDataToDPUFrm::CreateControls() {
   gbInclude = Named(new QGroupBox(QStringLiteral("Включать в экспорт"), this), "gbInclude");
   {
     auto* v = new QVBoxLayout(gbInclude);
-    v->setContentsMargins(6, 2, 6, 4);
-    v->setSpacing(1);
+    v->setContentsMargins(6, 2, 6, 2);
+    v->setSpacing(0);
     eIncludeHire = Named(new QCheckBox(QStringLiteral("Прием"), gbInclude), "eIncludeHire");
     eIncludeDismiss = Named(new QCheckBox(QStringLiteral("Увольнения"), gbInclude), "eIncludeDismiss");
     eIncludeMovement = Named(new QCheckBox(QStringLiteral("Переводы"), gbInclude), "eIncludeMovement");
@@ -200,7 +209,7 @@ void TExportDataToDPUFrm::CreateControls() {
   // --- lists and output options -----------------------------------------------------
   auto* lists = new QGridLayout;
   lists->setHorizontalSpacing(6);
-  lists->setVerticalSpacing(3);
+  lists->setVerticalSpacing(1);
   lists->setColumnStretch(1, 1);
   row = 0;
   auto addCheckList = [&](QLabel*& label, const char* labelName, const QString& caption, TCheckComboBox*& list,
@@ -248,7 +257,7 @@ void TExportDataToDPUFrm::CreateControls() {
 
   auto* options = new QGridLayout;
   options->setHorizontalSpacing(6);
-  options->setVerticalSpacing(1);
+  options->setVerticalSpacing(0);
   ePostName = Named(new QCheckBox(QStringLiteral("Наименования должностей как в \"ОКРБ Занятия\""), this), "ePostName");
   eDeleteFromPU2 = Named(new QCheckBox(QStringLiteral("Удалять из ПУ-2"), this), "eDeleteFromPU2");
   eShowDpuEditor = Named(new QCheckBox(QStringLiteral("Открыть редактор перед экспортом"), this), "eShowDpuEditor");
@@ -258,9 +267,8 @@ void TExportDataToDPUFrm::CreateControls() {
   options->addWidget(ePostName, 0, 0, 1, 2);
   options->addWidget(eDeleteFromPU2, 1, 0);
   options->addWidget(eShowDpuEditor, 1, 1);
-  options->addWidget(eRunVvod, 2, 0);
-  options->addWidget(eCloseAfterExport, 2, 1);
-  options->setColumnStretch(0, 1);
+  options->addWidget(eRunVvod, 2, 0, 1, 2);
+  options->addWidget(eCloseAfterExport, 3, 0, 1, 2);
   options->setColumnStretch(1, 1);
   root->addLayout(options);
 

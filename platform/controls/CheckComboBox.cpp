@@ -120,7 +120,9 @@ void TCheckComboBox::showPopup() {
     auto* layout = new QVBoxLayout(fPopup);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
+    fPopup->setObjectName(QStringLiteral("CheckListPopup"));
     fList = new QListView(fPopup);
+    fList->setObjectName(QStringLiteral("CheckList"));
     fList->setModel(fItems);
     fList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     fList->setUniformItemSizes(true);

@@ -33,7 +33,8 @@ namespace platform {
 // tag (an id); items keep the order in which they were added. The closed
 // control shows the ticked texts joined by the delimiter, or the empty-
 // selection text when nothing is ticked. The drop-down stays open while items
-// are ticked (click or Space) and can be resized with its size grip.
+// are ticked (click or Space) and can be resized with its size grip; its
+// list is the child QListView named "CheckList".
 class TCheckComboBox : public QComboBox {
   Q_OBJECT
  public:
@@ -151,6 +152,8 @@ class TDateEdit : public QWidget {
   void Clear() { SetDate(QDate()); }
 
   QLineEdit* LineEdit() const { return fEdit; }
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
   void ShowCalendar();
   void HideCalendar();
   bool CalendarVisible() const;

@@ -73,6 +73,9 @@ bool TMaskEdit::IsComplete() const {
 
 QDate ParseEditDate(const QString& text) {
   const QString t = text.trimmed();
+  // A year of four digits: a year still being typed is no date yet.
+  static const QRegularExpression form(QStringLiteral("^\\d{1,2}\\.\\d{1,2}\\.\\d{4}$"));
+  if (!form.match(t).hasMatch()) return QDate();
   QDate d = QDate::fromString(t, ShortDateFormat());
   if (!d.isValid()) d = QDate::fromString(t, QStringLiteral("d.M.yyyy"));
   return d;
@@ -89,13 +92,21 @@ TDateEdit::TDateEdit(QWidget* parent) : QWidget(parent), fEdit(new QLineEdit(thi
   fEdit->setPlaceholderText(QString());
   fButton->setArrowType(Qt::DownArrow);
   fButton->setFocusPolicy(Qt::NoFocus);
-  fButton->setFixedWidth(18);
+  fButton->setFixedWidth(16);
   setFocusProxy(fEdit);
   setSizePolicy(fEdit->sizePolicy());
   connect(fEdit, &QLineEdit::textChanged, this, &TDateEdit::TextChanged);
   connect(fEdit, &QLineEdit::editingFinished, this, &TDateEdit::EditingFinished);
   connect(fButton, &QToolButton::clicked, this, &TDateEdit::ShowCalendar);
 }
+
+QSize TDateEdit::sizeHint() const {
+  // Room for a whole date and the drop-down button.
+  const int text = fEdit->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000"));
+  return QSize(text + 12 + fButton->width(), fEdit->sizeHint().height());
+}
+
+QSize TDateEdit::minimumSizeHint() const { return sizeHint(); }
 
 QVariant TDateEdit::Value() const { return fDate.isValid() ? QVariant(fDate) : VarNull(); }
 
