@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -75,6 +76,12 @@ TEST_F(TorvexTest, IdentityCommandAndDescriptor) {
       "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<plugin>\r\n"
       "  <name>Export \xE2 \xC4\xCF\xD3</name>\r\n  <type>CardListIndex</type>\r\n  \r\n</plugin>";
   EXPECT_EQ(p->CommandData(0), expected);
+  // Read as its declaration says, the name is the Cyrillic text.
+  QStringDecoder cp1251("windows-1251");
+  if (cp1251.isValid()) {
+    const QString text = cp1251.decode(p->CommandData(0));
+    EXPECT_TRUE(text.contains(QStringLiteral("<name>Export в ДПУ</name>"))) << text.toStdString();
+  }
 }
 
 TEST_F(TorvexTest, LibraryExportsOnlyRegisterPlugin) {
