@@ -86,6 +86,8 @@ struct GroupCase {
   QStringList positions;  // "r2 id|hire date"
 };
 
+void PrintTo(const GroupCase& c, std::ostream* os) { *os << c.what; }
+
 class PU2WriterGroupTest : public ::testing::TestWithParam<GroupCase> {};
 
 TEST_P(PU2WriterGroupTest, GroupsAndTheirPositionRows) {

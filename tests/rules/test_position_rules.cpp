@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <ostream>
 
 using platform::TClientDataSet;
 using platform::TField;
@@ -45,6 +46,8 @@ struct CodeCase {
   QString okQualification;
   QString expected;
 };
+
+void PrintTo(const CodeCase& c, std::ostream* os) { *os << c.what; }
 
 class PositionCodeTest : public ::testing::TestWithParam<CodeCase> {};
 
@@ -126,6 +129,10 @@ struct NameCase {
   std::optional<QString> name;
   std::optional<QString> expected;  // nullopt: the row is not touched
 };
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+  *os << "mode " << c.mode << ": " << (c.name ? c.name->toStdString() : std::string("<null>"));
+}
 
 class SubdivisionNameTest : public ::testing::TestWithParam<NameCase> {};
 
