@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <limits>
+
 namespace platform {
 
 namespace {
@@ -13,12 +15,33 @@ uint32_t* Words(TFixedFileInfo& info) { return &info.dwSignature; }
 const uint32_t* Words(const TFixedFileInfo& info) { return &info.dwSignature; }
 static_assert(sizeof(TFixedFileInfo) == FIXED_FILE_INFO_SIZE, "fixed file info is 13 packed words");
 
-// Little-endian reads with bounds checks against the whole file image.
+// Reads pieces of a file by offset, never past its end.
+class TFileReader {
+ public:
+  explicit TFileReader(const QString& fileName) : fFile(fileName) {
+    fOpen = fFile.open(QIODevice::ReadOnly);
+    fSize = fOpen ? uint64_t(fFile.size()) : 0;
+  }
+  bool Open() const { return fOpen; }
+  uint64_t Size() const { return fSize; }
+  bool Fits(uint64_t offset, uint64_t size) const { return offset <= fSize && size <= fSize - offset; }
+  std::optional<QByteArray> Read(uint64_t offset, uint64_t size) {
+    if (!Fits(offset, size) || size > uint64_t(std::numeric_limits<qsizetype>::max())) return std::nullopt;
+    if (!fFile.seek(qint64(offset))) return std::nullopt;
+    QByteArray bytes = fFile.read(qint64(size));
+    if (uint64_t(bytes.size()) != size) return std::nullopt;
+    return bytes;
+  }
+
+ private:
+  QFile fFile;
+  bool fOpen = false;
+  uint64_t fSize = 0;
+};
+
 template <class T>
-bool ReadLE(const QByteArray& image, quint64 offset, T& value) {
-  if (offset > quint64(image.size()) || quint64(image.size()) - offset < sizeof(T)) return false;
-  value = qFromLittleEndian<T>(image.constData() + offset);
-  return true;
+T LE(const QByteArray& bytes, qsizetype offset) {
+  return qFromLittleEndian<T>(bytes.constData() + offset);
 }
 
 struct TSection {
@@ -31,13 +54,12 @@ struct TSection {
 
 constexpr uint32_t SHT_NOBITS = 8;
 constexpr uint16_t SHN_XINDEX = 0xFFFF;
+constexpr int SECTION_HEADER_SIZE = 64;
 
-bool ReadSection(const QByteArray& image, uint64_t shoff, uint16_t shentsize, uint64_t index, TSection& s) {
-  if (shentsize < 64) return false;
-  const uint64_t base = shoff + index * shentsize;
-  if (index > (uint64_t(-1) - shoff) / shentsize) return false;
-  return ReadLE(image, base + 0, s.Name) && ReadLE(image, base + 4, s.Type) && ReadLE(image, base + 24, s.Offset) &&
-         ReadLE(image, base + 32, s.Size) && ReadLE(image, base + 40, s.Link);
+TSection SectionAt(const QByteArray& headers, uint64_t index, uint16_t entrySize) {
+  const qsizetype base = qsizetype(index * entrySize);
+  return TSection{LE<uint32_t>(headers, base + 0), LE<uint32_t>(headers, base + 4), LE<uint64_t>(headers, base + 24),
+                  LE<uint64_t>(headers, base + 32), LE<uint32_t>(headers, base + 40)};
 }
 
 }  // namespace
@@ -75,43 +97,40 @@ QString TFileVersion::ToString() const {
 }
 
 std::optional<QByteArray> ReadElfSection(const QString& fileName, const QByteArray& sectionName) {
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  // Library files are small; map the whole image and check every offset
-  // against it.
-  const QByteArray image = file.readAll();
-  if (image.size() < 64 || !image.startsWith("\x7F" "ELF")) return std::nullopt;
-  if (image[4] != 2 /* 64-bit */ || image[5] != 1 /* little-endian */) return std::nullopt;
+  TFileReader file(fileName);
+  if (!file.Open()) return std::nullopt;
+  const auto header = file.Read(0, 64);
+  if (!header || !header->startsWith("\x7F" "ELF")) return std::nullopt;
+  if ((*header)[4] != 2 /* 64-bit */ || (*header)[5] != 1 /* little-endian */) return std::nullopt;
 
-  uint64_t shoff = 0;
-  uint16_t shentsize = 0, shnum16 = 0, shstrndx16 = 0;
-  if (!ReadLE(image, 0x28, shoff) || !ReadLE(image, 0x3A, shentsize) || !ReadLE(image, 0x3C, shnum16) ||
-      !ReadLE(image, 0x3E, shstrndx16) || shoff == 0)
-    return std::nullopt;
+  const uint64_t shoff = LE<uint64_t>(*header, 0x28);
+  const uint16_t shentsize = LE<uint16_t>(*header, 0x3A);
+  const uint16_t shnum16 = LE<uint16_t>(*header, 0x3C);
+  const uint16_t shstrndx16 = LE<uint16_t>(*header, 0x3E);
+  if (shoff == 0 || shentsize < SECTION_HEADER_SIZE) return std::nullopt;
 
   // Large section counts live in section 0 (sh_size, sh_link).
-  TSection first;
-  if (!ReadSection(image, shoff, shentsize, 0, first)) return std::nullopt;
-  const uint64_t shnum = shnum16 != 0 ? shnum16 : first.Size;
-  const uint64_t shstrndx = shstrndx16 != SHN_XINDEX ? shstrndx16 : first.Link;
-  if (shnum == 0 || shstrndx >= shnum || shnum > uint64_t(image.size()) / 64) return std::nullopt;
+  const auto first = file.Read(shoff, shentsize);
+  if (!first) return std::nullopt;
+  const TSection zero = SectionAt(*first, 0, shentsize);
+  const uint64_t shnum = shnum16 != 0 ? shnum16 : zero.Size;
+  const uint64_t shstrndx = shstrndx16 != SHN_XINDEX ? shstrndx16 : zero.Link;
+  if (shnum == 0 || shstrndx >= shnum || shnum > file.Size() / shentsize) return std::nullopt;
+  const auto headers = file.Read(shoff, shnum * shentsize);
+  if (!headers) return std::nullopt;
 
-  TSection names;
-  if (!ReadSection(image, shoff, shentsize, shstrndx, names) || names.Type == SHT_NOBITS) return std::nullopt;
-  if (names.Offset > uint64_t(image.size()) || names.Size > uint64_t(image.size()) - names.Offset)
-    return std::nullopt;
-  const char* strtab = image.constData() + names.Offset;
+  const TSection names = SectionAt(*headers, shstrndx, shentsize);
+  if (names.Type == SHT_NOBITS) return std::nullopt;
+  const auto strtab = file.Read(names.Offset, names.Size);
+  if (!strtab) return std::nullopt;
 
   for (uint64_t i = 1; i < shnum; ++i) {
-    TSection s;
-    if (!ReadSection(image, shoff, shentsize, i, s)) return std::nullopt;
-    if (s.Name >= names.Size) continue;
-    const uint64_t maxLen = names.Size - s.Name;
-    const QByteArray name(strtab + s.Name, qstrnlen(strtab + s.Name, uint(qMin<uint64_t>(maxLen, 4096))));
-    if (name != sectionName) continue;
+    const TSection s = SectionAt(*headers, i, shentsize);
+    if (s.Name >= uint64_t(strtab->size())) continue;
+    const char* name = strtab->constData() + s.Name;
+    if (QByteArray(name, qstrnlen(name, size_t(strtab->size() - s.Name))) != sectionName) continue;
     if (s.Type == SHT_NOBITS) return std::nullopt;
-    if (s.Offset > uint64_t(image.size()) || s.Size > uint64_t(image.size()) - s.Offset) return std::nullopt;
-    return image.mid(qsizetype(s.Offset), qsizetype(s.Size));
+    return file.Read(s.Offset, s.Size);
   }
   return std::nullopt;
 }
