@@ -86,11 +86,13 @@ class TField {
 class TDataSetObserver {
  public:
   virtual ~TDataSetObserver() = default;
-  // Rows or their order changed (open, close, filter, index, delete, append).
+  // Rows or their order changed (open, close, filter, index, master move,
+  // delete, post of an edit or a new row).
   virtual void DataSetChanged(TClientDataSet* ds) = 0;
   // The current row moved.
   virtual void CurrentChanged(TClientDataSet* ds) = 0;
-  // A field of the current row changed (after Post).
+  // A field of the current row changed. Not sent at present: Post sends
+  // DataSetChanged, because a posted row may change its place.
   virtual void RecordChanged(TClientDataSet* ds) {}
 };
 
@@ -139,14 +141,24 @@ class TClientDataSet {
   void First();
   void Next();
   void Prior();
-  void Last();
+  void Last();  // stands on the last row with Eof set
   bool Eof() const;
   bool Bof() const;
   bool IsEmpty() const;
   int RecordCount() const;  // rows under the filter and the master link
   int RecNo() const;        // 1-based position, 0 when empty
+  // Moves to the recNo-th row (1-based) of the rows under filter, index and
+  // master link, in constant time; a number out of range goes to the nearest
+  // end. A pending edit is posted first.
+  void SetRecNo(int recNo);
+  // The value of field (by index) in the recNo-th row, without moving the
+  // cursor (for grids); the row being edited gives its edit buffer. Null when
+  // recNo or field is out of range or the dataset is closed.
+  QVariant RecordValue(int recNo, int field) const;
 
   // --- editing --------------------------------------------------------------
+  // Moving the cursor, switching filter or index, and FindKey/Locate post a
+  // pending edit first. Edit of an empty dataset raises EDatabaseError.
   void Edit();
   void Append();  // new row at the end, state Insert
   void Insert();  // as Append (the row's place follows the index)
@@ -162,8 +174,8 @@ class TClientDataSet {
   QString Filter() const;
   void SetFilter(const QString& text);  // re-applied at once when Filtered
   bool Filtered() const;
-  // Switching on (or changing the filter while on) moves to the first row
-  // that passes.
+  // Switching on or off (or changing the filter while on) moves to the first
+  // row that passes; setting the value it already has does nothing.
   void SetFiltered(bool value);
 
   QString IndexFieldNames() const;
@@ -195,6 +207,9 @@ class TClientDataSet {
   // detail's controls are disabled.
   void SetMasterFields(const QString& masterFields);
 
+  // Nest (a counter). The master-detail link is an internal follower that
+  // is not switched off: details follow their master also while the
+  // master's or their own controls are disabled.
   void DisableControls();
   void EnableControls();
   bool ControlsDisabled() const;

@@ -61,6 +61,29 @@ TEST(Clone, SharesRowsAndKeepsTheSourceRestriction) {
   EXPECT_EQ(Walk(*src, "TAG"), (QStringList{"q4", "q5"}));
 }
 
+TEST(Clone, CursorWhoseRowWasDeletedElsewhereStandsOnTheFollowingRow) {
+  auto src = Posts();
+  TClientDataSet other;
+  other.CloneCursor(src.get());
+  src->Locate("TAG", {"q3"});
+  other.Locate("TAG", {"q3"});
+  other.Delete();
+  EXPECT_EQ(src->FieldByName("TAG")->AsString(), "q4");
+  EXPECT_EQ(src->RecordCount(), 5);
+  src->Last();
+  other.Last();
+  other.Delete();
+  EXPECT_TRUE(src->Eof());
+  EXPECT_EQ(src->FieldByName("TAG")->AsString(), "q5");
+  // An edit pending on a row deleted elsewhere cannot be posted.
+  src->Edit();
+  other.Last();
+  other.Delete();
+  EXPECT_THROW(src->Post(), EDatabaseError);
+  EXPECT_EQ(src->State(), platform::TDataSetState::Browse);
+  EXPECT_EQ(Walk(*src, "TAG"), (QStringList{"q1", "q2", "q4"}));
+}
+
 TEST(MasterDetail, DetailFollowsTheMasterAndCountsUnderTheLink) {
   auto master = Persons();
   master->SetIndexFieldNames("ID");
@@ -91,10 +114,12 @@ TEST(MasterDetail, DetailFollowsTheMasterAndCountsUnderTheLink) {
   detail->Post();
   EXPECT_EQ(Walk(*detail, "TAG"), (QStringList{"q2", "q7"}));
 
-  // Master controls disabled: the link still follows.
+  // Controls disabled on either side: the link still follows.
   master->DisableControls();
+  detail->DisableControls();
   master->FindKey({"30"});
   EXPECT_EQ(Walk(*detail, "TAG"), QStringList{"q6"});
+  detail->EnableControls();
   master->EnableControls();
 
   detail->SetMasterSource(nullptr, "");
