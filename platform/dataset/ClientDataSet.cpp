@@ -68,7 +68,7 @@ void TClientDataSet::Impl::Activate(std::shared_ptr<TDataStore> newStore) {
 TClientDataSet::TClientDataSet() : d(std::make_unique<Impl>(this)) {}
 
 TClientDataSet::~TClientDataSet() {
-  if (d->master) SetMasterSource(nullptr, QString());
+  if (d->master) std::erase(d->master->d->details, this);
   for (TClientDataSet* detail : d->details) {
     detail->d->master = nullptr;
     detail->d->viewVersion = 0;  // shows all its rows again on next use
