@@ -20,7 +20,8 @@ const TPluginCommand& TPlugIn::Command(int index) const {
 }
 
 void TPlugIn::ExecuteCommand(int index) {
-  TPluginCommand& command = const_cast<TPluginCommand&>(Command(index));
+  Command(index);  // checks the index
+  TPluginCommand& command = fCommands[index];
   if (command.OnExecute) command.OnExecute(&command);
 }
 
