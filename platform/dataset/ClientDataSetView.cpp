@@ -254,4 +254,25 @@ bool TClientDataSet::Locate(const QString& fields, const QVariantList& values) {
   return false;
 }
 
+// --- positions ----------------------------------------------------------------
+
+void TClientDataSet::SetRecNo(int recNo) {
+  d->CheckBrowseMode();
+  d->Sync();
+  if (d->view.empty()) return;
+  const int old = d->pos;
+  d->pos = std::clamp(recNo, 1, int(d->view.size())) - 1;
+  d->bof = d->pos == 0;
+  d->eof = false;
+  if (old != d->pos) d->NotifyMoved();
+}
+
+QVariant TClientDataSet::RecordValue(int recNo, int field) const {
+  if (!d->active || field < 0 || field >= d->store->FieldCount()) return VarNull();
+  if (d->state == TDataSetState::Edit && recNo == d->pos + 1 && field < d->buffer.size()) return d->buffer[field];
+  d->Sync();
+  if (recNo < 1 || recNo > int(d->view.size())) return VarNull();
+  return d->view[recNo - 1]->Values[field];
+}
+
 }  // namespace platform

@@ -73,6 +73,24 @@ TEST(Navigation, EofBofAndRecNo) {
   EXPECT_EQ(ds->RecNo(), 6);
 }
 
+TEST(Navigation, RecNoMovesAndRecordValueReadsWithoutMoving) {
+  auto ds = Positions();
+  ds->SetIndexFieldNames("ID_POST");  // p5 p3 p1 p6 p2 p4, still on p1
+  const int tag = ds->FieldByName("TAG")->Index();
+  EXPECT_EQ(ds->RecordValue(4, tag).toString(), "p6");
+  EXPECT_EQ(ds->RecNo(), 3);
+  ds->SetRecNo(1);
+  ds->SetRecNo(3);
+  EXPECT_EQ(ds->FieldByName("TAG")->AsString(), "p1");
+  ds->Edit();
+  ds->FieldByName("TAG")->SetAsString("x1");
+  EXPECT_EQ(ds->RecordValue(3, tag).toString(), "x1");  // the edit buffer
+  ds->SetRecNo(99);                                      // posts, then the last row
+  EXPECT_EQ(ds->FieldByName("TAG")->AsString(), "p4");
+  EXPECT_EQ(ds->RecordValue(3, tag).toString(), "x1");
+  EXPECT_TRUE(platform::VarIsNull(ds->RecordValue(7, tag)));
+}
+
 TEST(Editing, PostedRowThatMovesInTheIndexStaysCurrent) {
   auto ds = Positions();
   ds->SetIndexFieldNames("DATA_ASSIGNMENT;DATA_ASSIGNMENT_TO");
