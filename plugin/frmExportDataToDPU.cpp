@@ -149,9 +149,11 @@ void TExportDataToDPUFrm::showEvent(QShowEvent* e) {
   fShown = true;
   if (!parentWidget()) {
     if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
+      const QRect avail = s->availableGeometry();
       QRect frame = frameGeometry();
-      frame.moveCenter(s->availableGeometry().center());
-      move(frame.topLeft());
+      frame.moveCenter(avail.center());
+      // On a screen smaller than the dialog its title bar stays reachable.
+      move(qMax(frame.left(), avail.left()), qMax(frame.top(), avail.top()));
     }
   }
   Handle(&TExportDataToDPUFrm::FormShow);

@@ -10,6 +10,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Variant.h"
 #include "plugin/frmExportDataToDPU.h"
+#include "tests/support/DpuDbFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -488,6 +490,41 @@ TEST_F(DialogTest, DivisionsWithoutAHostDirectoryShowTheNoRightsBox) {
   EXPECT_TRUE(VarIsNull(dlg->SelectedDivisions()));
 }
 
+// --- organisations ---------------------------------------------------------------------------------
+
+TEST_F(DialogTest, OrganizationLookupOffersTheRowsOfTheOrganizationTable) {
+  testsupport::TDpuDbFixture dpu;
+  dpu.Exec(QStringLiteral("INSERT INTO organization (id, name, unp_tax, unp_fond) "
+                          "VALUES (7, 'ЗАО Бета', '190000007', NULL)"));
+  auto dlg = MakeDialog();
+  EXPECT_EQ(dlg->OrganizationLookup->RowCount(), 0);
+  dlg->DpuConnection.SetDatabase(dpu.Path());
+  dlg->DpuConnection.Open();
+  TDpuQuery query(&dlg->DpuConnection);
+  query.SetSQL(QStringLiteral("SELECT id, name, unp_tax, unp_fond FROM organization ORDER BY id"));
+  query.Open();
+  dlg->Organization.LoadFromPacket(query.Packet());
+  query.Close();
+
+  ASSERT_EQ(dlg->OrganizationLookup->RowCount(), 2);
+  EXPECT_EQ(dlg->OrganizationLookup->RowValue(1, QStringLiteral("unp_tax")).toString(), QStringLiteral("190000007"));
+  dlg->Organization.Last();
+  dlg->OrganizationLookup->SetValue(7);
+  EXPECT_EQ(dlg->OrganizationLookup->currentText(), QStringLiteral("ЗАО Бета"));
+  EXPECT_EQ(dlg->Organization.RecNo(), 2) << "the lookup leaves the table's current row alone";
+
+  // An edited row shows at once.
+  dlg->Organization.Edit();
+  dlg->Organization.FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("ЗАО Бета-2"));
+  dlg->Organization.Post();
+  EXPECT_EQ(dlg->OrganizationLookup->currentText(), QStringLiteral("ЗАО Бета-2"));
+
+  // Closed (another database being opened): no rows, the chosen id is kept.
+  dlg->Organization.Close();
+  EXPECT_EQ(dlg->OrganizationLookup->RowCount(), 0);
+  EXPECT_EQ(dlg->OrganizationLookup->Value().toInt(), 7);
+}
+
 // --- close and progress --------------------------------------------------------------------------
 
 TEST_F(DialogTest, CloseButtonEndsTheModalShowingWithCancel) {
@@ -530,6 +567,9 @@ TEST_F(DialogTest, EveryCaptionFitsAndTheFormIsSaved) {
   dlg->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
   EXPECT_EQ(dlg->size(), QSize(412, 603));
+  const QRect screen = dlg->screen()->availableGeometry();
+  EXPECT_NEAR(dlg->frameGeometry().center().x(), screen.center().x(), 1) << "centred";
+  EXPECT_GE(dlg->frameGeometry().top(), screen.top());
   const QSize need = dlg->layout()->minimumSize();
   EXPECT_LE(need.width(), 412);
   EXPECT_LE(need.height(), 603);
