@@ -74,6 +74,10 @@ QString FloatText(double v) { return QString::number(v, 'g', QLocale::FloatingPo
 QVariant ConvertToType(TFieldType type, const QVariant& value) {
   if (VarIsClear(value)) return VarNull();
   const int id = value.metaType().id();
+  // An empty text clears a field of any other type (as clearing a cell does).
+  if (type != TFieldType::String && type != TFieldType::Blob && type != TFieldType::Unknown && IsText(value) &&
+      Trim(value.toString()).isEmpty())
+    return VarNull();
   switch (type) {
     case TFieldType::String:
       return ValueToString(value);

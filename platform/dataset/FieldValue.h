@@ -13,7 +13,8 @@
 namespace platform::dataset {
 
 // The value converted to the stored form of the field type; Null and
-// Unassigned give VarNull(). EConvertError when it cannot be converted.
+// Unassigned give VarNull(), and so does an empty (blank) text for a field
+// that is not a text or blob field. EConvertError when it cannot be converted.
 QVariant ConvertToType(TFieldType type, const QVariant& value);
 
 // Readers of a stored value (any type). Null gives the empty text, 0, false.

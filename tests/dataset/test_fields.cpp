@@ -82,13 +82,19 @@ TEST(Fields, WritingConvertsToTheFieldType) {
       {"BORN", "01.03.2024", QDate(2024, 3, 1)},
       {"BORN", QDateTime(QDate(2021, 1, 2), QTime(5, 0)), QDate(2021, 1, 2)},
       {"RATE", "2,5", 2.5},
+      {"CODE", "", ""},
       {"CODE", 42, "42"},
       {"CODE", QDate(2021, 1, 2), "02.01.2021"},
       {"STAMP", QDate(2021, 1, 2), QDateTime(QDate(2021, 1, 2), QTime(0, 0))},
+      {"RATE", " ", Null()},  // an empty text clears a field that is not text
   };
   for (const auto& c : cases) {
     ds->FieldByName(c.field)->SetValue(c.in);
-    EXPECT_EQ(ds->FieldByName(c.field)->Value(), c.stored) << c.field << " " << c.in.toString().toStdString();
+    const QVariant v = ds->FieldByName(c.field)->Value();
+    if (platform::VarIsNull(c.stored))
+      EXPECT_TRUE(platform::VarIsNull(v)) << c.field;
+    else
+      EXPECT_EQ(v, c.stored) << c.field << " " << c.in.toString().toStdString();
   }
   for (const auto& [field, bad] : {std::pair{"ID_PERSON", "abc"}, {"BORN", "31.02.2021"}, {"RATE", "x"}})
     EXPECT_THROW(ds->FieldByName(field)->SetValue(bad), EConvertError) << field;
