@@ -40,9 +40,20 @@ void TClientDataSet::Impl::EnsureFieldObjects() {
   while (int(fields.size()) < n) fields.emplace_back(new TField(self, int(fields.size())));
 }
 
-void TClientDataSet::Impl::Activate(std::shared_ptr<TDataStore> newStore) {
-  std::shared_ptr<TDataStore> oldStore = std::move(store);
+void TClientDataSet::Impl::SetStore(std::shared_ptr<TDataStore> newStore) {
+  if (store) store->RemoveListener(this);
   store = std::move(newStore);
+  if (store) store->AddListener(this);
+}
+
+void TClientDataSet::Impl::RowsChanged() {
+  if (!active || disableCount > 0) return;
+  const auto copy = observers;
+  for (TDataSetObserver* o : copy) o->DataSetChanged(self);
+}
+
+void TClientDataSet::Impl::Activate(std::shared_ptr<TDataStore> newStore) {
+  SetStore(std::move(newStore));
   inherited.clear();
   state = TDataSetState::Browse;
   editRow = insertReturn = nullptr;
@@ -51,7 +62,7 @@ void TClientDataSet::Impl::Activate(std::shared_ptr<TDataStore> newStore) {
     indexFields = ResolveFieldList(indexNames);
     ApplyFilter();
   } catch (...) {
-    store.reset();
+    SetStore(nullptr);
     active = false;
     state = TDataSetState::Inactive;
     view.clear();
@@ -130,7 +141,7 @@ void TClientDataSet::Close() {
   d->eof = d->bof = true;
   d->filter.reset();
   d->inherited.clear();
-  d->store.reset();
+  d->SetStore(nullptr);
   d->NotifyChanged();
 }
 
@@ -292,7 +303,9 @@ void TClientDataSet::Post() {
     d->PlaceRow(row, -1);
   }
   d->viewVersion = d->store->Version();
+  const std::shared_ptr<TDataStore> rows = d->store;  // an observer may close this cursor
   d->NotifyChanged();
+  rows->NotifyListeners(d.get());
 }
 
 void TClientDataSet::Cancel() {
@@ -335,7 +348,9 @@ void TClientDataSet::Delete() {
     d->eof = false;
   }
   d->bof = d->view.empty();
+  const std::shared_ptr<TDataStore> rows = d->store;  // an observer may close this cursor
   d->NotifyChanged();
+  rows->NotifyListeners(d.get());
 }
 
 }  // namespace platform

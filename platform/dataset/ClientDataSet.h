@@ -87,7 +87,8 @@ class TDataSetObserver {
  public:
   virtual ~TDataSetObserver() = default;
   // Rows or their order changed (open, close, filter, index, master move,
-  // delete, post of an edit or a new row).
+  // delete, post of an edit or a new row), also when another cursor over the
+  // same rows (a clone) posted or deleted.
   virtual void DataSetChanged(TClientDataSet* ds) = 0;
   // The current row moved.
   virtual void CurrentChanged(TClientDataSet* ds) = 0;

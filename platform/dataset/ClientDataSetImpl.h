@@ -11,8 +11,9 @@
 
 namespace platform {
 
-struct TClientDataSet::Impl {
+struct TClientDataSet::Impl : TStoreListener {
   explicit Impl(TClientDataSet* owner) : self(owner) {}
+  ~Impl() override { SetStore(nullptr); }
 
   TClientDataSet* self;
   QString name, providerName, commandText;
@@ -65,6 +66,11 @@ struct TClientDataSet::Impl {
   QVariant CurrentValue(int field);
   QString Prefixed(const QString& message) const;
   void Activate(std::shared_ptr<TDataStore> newStore);
+  // Moves this cursor to other rows (or none), as a listener of their store.
+  void SetStore(std::shared_ptr<TDataStore> newStore);
+  // Another cursor changed the shared rows: observers hear DataSetChanged
+  // (the view itself is refreshed on next use).
+  void RowsChanged() override;
   void EnsureFieldObjects();
 
   // --- ClientDataSetView.cpp

@@ -15,7 +15,7 @@ void TClientDataSet::CloneCursor(TClientDataSet* source) {
   s.CheckActive();
   s.Sync();
   Cancel();
-  d->store = s.store;
+  d->SetStore(s.store);
   d->fieldDefs = s.fieldDefs;
   d->filterText = s.filterText;
   d->filtered = s.filtered;

@@ -115,4 +115,14 @@ qsizetype TDataStore::LookupSize(int field, const QVariant& value) {
   return rows ? qsizetype(rows->size()) : -1;
 }
 
+void TDataStore::AddListener(TStoreListener* listener) { fListeners.push_back(listener); }
+
+void TDataStore::RemoveListener(TStoreListener* listener) { std::erase(fListeners, listener); }
+
+void TDataStore::NotifyListeners(TStoreListener* origin) {
+  const auto copy = fListeners;
+  for (TStoreListener* l : copy)
+    if (l != origin && std::find(fListeners.begin(), fListeners.end(), l) != fListeners.end()) l->RowsChanged();
+}
+
 }  // namespace platform

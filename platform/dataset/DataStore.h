@@ -16,6 +16,13 @@
 
 namespace platform {
 
+// A cursor over the store, told when another cursor changed the rows.
+class TStoreListener {
+ public:
+  virtual ~TStoreListener() = default;
+  virtual void RowsChanged() = 0;
+};
+
 struct TRow {
   QVector<QVariant> Values;  // stored (normalised) values, one per field
   qint64 Seq = 0;            // order of arrival
@@ -58,6 +65,11 @@ class TDataStore {
 
   quint64 Version() const { return fVersion; }
 
+  void AddListener(TStoreListener* listener);
+  void RemoveListener(TStoreListener* listener);
+  // Tells every listener but origin that rows changed.
+  void NotifyListeners(TStoreListener* origin);
+
  private:
   using TBucketMap = std::unordered_map<QString, std::vector<TRow*>>;
   TBucketMap* HashIndex(int field);
@@ -73,6 +85,7 @@ class TDataStore {
   // them in a view they have not refreshed yet.
   std::vector<std::unique_ptr<TRow>> fGraveyard;
   std::vector<std::unique_ptr<TBucketMap>> fHash;
+  std::vector<TStoreListener*> fListeners;
   int fLiveCount = 0;
   int fDeletedInRows = 0;
   qint64 fNextSeq = 1;

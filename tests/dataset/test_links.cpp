@@ -84,6 +84,30 @@ TEST(Clone, CursorWhoseRowWasDeletedElsewhereStandsOnTheFollowingRow) {
   EXPECT_EQ(Walk(*src, "TAG"), (QStringList{"q1", "q2", "q4"}));
 }
 
+TEST(Clone, ObserversOfEveryCursorHearOfChangedRows) {
+  auto src = Posts();
+  TClientDataSet other;
+  other.CloneCursor(src.get());
+  TRecorder srcRec, otherRec;
+  src->AddObserver(&srcRec);
+  other.AddObserver(&otherRec);
+  other.Edit();
+  other.FieldByName("ID_POST")->SetAsInteger(8);
+  other.Post();
+  EXPECT_EQ(srcRec.Changed, 1);
+  EXPECT_EQ(otherRec.Changed, 1);
+  src->DisableControls();
+  other.Delete();
+  EXPECT_EQ(srcRec.Changed, 1);  // disabled: nothing until enabled again
+  src->EnableControls();
+  EXPECT_EQ(srcRec.Changed, 2);
+  other.Close();
+  src->Delete();
+  EXPECT_EQ(otherRec.Changed, 3);  // post, delete, close: a closed cursor hears nothing more
+  src->RemoveObserver(&srcRec);
+  other.RemoveObserver(&otherRec);
+}
+
 TEST(MasterDetail, DetailFollowsTheMasterAndCountsUnderTheLink) {
   auto master = Persons();
   master->SetIndexFieldNames("ID");
