@@ -25,4 +25,48 @@ int StrToInt(const QString& text) {
   return v;
 }
 
+namespace {
+bool IsBlank(QChar c) { return c.unicode() <= 32; }
+}  // namespace
+
+QStringList SplitCommaText(const QString& text) {
+  QStringList parts;
+  const qsizetype n = text.size();
+  qsizetype i = 0;
+  auto skipBlanks = [&] {
+    while (i < n && IsBlank(text[i])) ++i;
+  };
+  skipBlanks();
+  while (i < n) {
+    QString part;
+    if (text[i] == QLatin1Char('"')) {
+      ++i;
+      while (i < n) {
+        if (text[i] == QLatin1Char('"')) {
+          if (i + 1 < n && text[i + 1] == QLatin1Char('"')) {
+            part += QLatin1Char('"');
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        part += text[i++];
+      }
+    } else {
+      const qsizetype start = i;
+      while (i < n && !IsBlank(text[i]) && text[i] != QLatin1Char(',')) ++i;
+      part = text.mid(start, i - start);
+    }
+    parts << part;
+    skipBlanks();
+    if (i < n && text[i] == QLatin1Char(',')) {
+      if (i + 1 == n) parts << QString();
+      ++i;
+      skipBlanks();
+    }
+  }
+  return parts;
+}
+
 }  // namespace platform

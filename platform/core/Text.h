@@ -15,5 +15,10 @@ QString ReplaceTextIgnoreCase(const QString& s, const QString& from, const QStri
 // Integer from decimal text; EConvertError naming the text when it is not one
 // (empty, not a whole number, out of 32-bit range).
 int StrToInt(const QString& text);
+// Splits a comma text into its parts: "," separates parts, and so do blanks
+// and control characters, which never belong to a part; a part enclosed in
+// double quotes is taken whole (a doubled quote inside stands for one); an
+// empty part between two commas, or after a final comma, counts.
+QStringList SplitCommaText(const QString& text);
 
 }  // namespace platform

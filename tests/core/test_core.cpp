@@ -82,3 +82,19 @@ TEST(Text, FoldsCyrillicCase) {
   EXPECT_THROW(StrToInt("3x"), EConvertError);
   EXPECT_THROW(StrToInt(""), EConvertError);
 }
+
+TEST(Text, SplitsCommaText) {
+  const struct {
+    const char* text;
+    QStringList parts;
+  } cases[] = {
+      {"", {}},
+      {"3, 17,42", {"3", "17", "42"}},
+      {"3 17\t42", {"3", "17", "42"}},          // blanks alone separate
+      {"3,,16", {"3", "", "16"}},              // an empty part between commas
+      {"3,16,", {"3", "16", ""}},              // and after a final comma
+      {"\"a b\",c", {"a b", "c"}},             // a quoted part is taken whole
+      {"\"say \"\"hi\"\"\"", {"say \"hi\""}},  // a doubled quote is one quote
+  };
+  for (const auto& c : cases) EXPECT_EQ(SplitCommaText(QString::fromUtf8(c.text)), c.parts) << c.text;
+}
