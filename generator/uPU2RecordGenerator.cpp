@@ -1,5 +1,6 @@
 #include "generator/uPU2RecordGenerator.h"
 
+#include "generator/uDpuEditor.h"
 #include "generator/uPU2Queries.h"
 #include "generator/uPackageGenerator.h"
 #include "platform/core/Exceptions.h"
@@ -27,8 +28,9 @@ std::unique_ptr<TClientDataSet> MakeHostDataSet(const platform::TIntfPtr<platfor
   return ds;
 }
 
+// The review form of uDpuEditor unless another one is installed.
 TDpuEditorFunc& EditorFunc() {
-  static TDpuEditorFunc func;
+  static TDpuEditorFunc func = &uDpuEditor::ShowDpuEditor;
   return func;
 }
 

@@ -181,7 +181,7 @@ using TDpuEditorFunc = std::function<bool(platform::TClientDataSet* Main, platfo
                                           platform::TClientDataSet* Qualification, const QVariant& ReportTemplate)>;
 
 // Installs the review form (an empty function removes it) and returns the one
-// installed before.
+// installed before. Installed at start: uDpuEditor::ShowDpuEditor.
 TDpuEditorFunc SetDpuEditorFunc(TDpuEditorFunc Func);
 
 // Shows the installed review form. Without one, raises platform::Exception

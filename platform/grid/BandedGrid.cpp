@@ -1,0 +1,405 @@
+#include "platform/grid/BandedGrid.h"
+
+#include "platform/grid/GridParts.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace platform {
+
+// --- TGridView -------------------------------------------------------------------
+
+void TGridView::CommitEdit() {
+  if (!Editing()) return;
+  const QModelIndex index = currentIndex();
+  QPointer<QWidget> editor = indexWidget(index);
+  if (!editor) return;
+  commitData(editor);
+  // Writing may have rebuilt the rows, which closes the editor already.
+  if (editor && state() == QAbstractItemView::EditingState && indexWidget(index) == editor)
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void TGridView::CancelEdit() {
+  if (!Editing()) return;
+  if (QWidget* editor = indexWidget(currentIndex())) closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}
+
+void TGridView::keyPressEvent(QKeyEvent* event) {
+  bool handled = false;
+  Q_EMIT SearchKey(event, &handled);
+  if (handled) {
+    event->accept();
+    return;
+  }
+  QTableView::keyPressEvent(event);
+}
+
+void TGridView::resizeEvent(QResizeEvent* event) {
+  QTableView::resizeEvent(event);
+  Q_EMIT Resized();
+}
+
+// --- TDataSetNavigator -----------------------------------------------------------
+
+TDataSetNavigator::TDataSetNavigator(QWidget* parent) : QWidget(parent) {
+  struct TInfo {
+    const char* Name;
+    QString Text, Hint;
+  };
+  const TInfo infos[8] = {
+      {"First", QStringLiteral("|◀"), QStringLiteral("Первая запись")},
+      {"Prior", QStringLiteral("◀"), QStringLiteral("Предыдущая запись")},
+      {"Next", QStringLiteral("▶"), QStringLiteral("Следующая запись")},
+      {"Last", QStringLiteral("▶|"), QStringLiteral("Последняя запись")},
+      {"Delete", QStringLiteral("−"), QStringLiteral("Удалить запись")},
+      {"Edit", QStringLiteral("✎"), QStringLiteral("Изменить запись")},
+      {"Post", QStringLiteral("✓"), QStringLiteral("Сохранить изменения")},
+      {"Cancel", QStringLiteral("✕"), QStringLiteral("Отменить изменения")},
+  };
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(1);
+  for (int i = 0; i < 8; ++i) {
+    auto* b = new QToolButton(this);
+    b->setObjectName(QLatin1String(infos[i].Name));
+    b->setText(infos[i].Text);
+    b->setToolTip(infos[i].Hint);
+    b->setAutoRaise(true);
+    // The buttons take no focus, so that an open cell editor stays open
+    // until Post or Cancel decides about it.
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setFixedSize(24, 20);
+    connect(b, &QToolButton::clicked, this, [this, i] { Q_EMIT Clicked(i); });
+    layout->addWidget(b);
+    fButtons[i] = b;
+  }
+  layout->addStretch(1);
+}
+
+void TDataSetNavigator::UpdateButtons(bool active, bool hasRows, bool atFirst, bool atLast, bool editing,
+                                      bool readOnly) {
+  const bool browse = active && hasRows;
+  fButtons[nbFirst]->setEnabled(browse && !atFirst);
+  fButtons[nbPrior]->setEnabled(browse && !atFirst);
+  fButtons[nbNext]->setEnabled(browse && !atLast);
+  fButtons[nbLast]->setEnabled(browse && !atLast);
+  fButtons[nbDelete]->setEnabled(browse && !readOnly);
+  fButtons[nbEdit]->setEnabled(browse && !readOnly && !editing);
+  fButtons[nbPost]->setEnabled(editing);
+  fButtons[nbCancel]->setEnabled(editing);
+}
+
+// --- TBandedGrid ----------------------------------------------------------------
+
+TBandedGrid::TBandedGrid(QWidget* parent) : QWidget(parent) {
+  fModel = new TDataSetModel(this);
+  fView = new TGridView(this);
+  fView->setObjectName(QStringLiteral("TableView"));
+  fBandHeader = new TBandHeader(this);
+  fNavigator = new TDataSetNavigator(this);
+  fNavigator->setObjectName(QStringLiteral("Navigator"));
+  fDelegate = new TSearchDelegate(this);
+
+  fView->setModel(fModel);
+  fView->setItemDelegate(fDelegate);
+  fView->setSelectionBehavior(QAbstractItemView::SelectRows);
+  fView->setSelectionMode(QAbstractItemView::SingleSelection);
+  fView->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                         QAbstractItemView::AnyKeyPressed);
+  fView->verticalHeader()->hide();
+  fView->setTextElideMode(Qt::ElideRight);
+  fView->setWordWrap(false);
+  fView->horizontalHeader()->setSectionsMovable(false);
+  fView->horizontalHeader()->setMinimumSectionSize(8);
+  fView->horizontalHeader()->setHighlightSections(false);
+  fView->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter | Qt::AlignmentFlag(Qt::TextWordWrap));
+  fView->verticalHeader()->setDefaultSectionSize(fView->fontMetrics().height() + 6);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(fBandHeader);
+  layout->addWidget(fView, 1);
+  layout->addWidget(fNavigator);
+  fBandHeader->hide();
+
+  connect(fModel, &TDataSetModel::CurrentRowChanged, this, &TBandedGrid::ModelCurrentRowChanged);
+  connect(fModel, &QAbstractItemModel::modelReset, this, [this] {
+    fFocusedRow = -2;  // the rows may be other records now
+    ClearSearch();
+    ApplyColumns();
+  });
+  connect(fModel, &TDataSetModel::EditFailed, this, [this](const QString&) { UpdateNavigator(); });
+  connect(fView->selectionModel(), &QItemSelectionModel::currentChanged, this, &TBandedGrid::ViewCurrentChanged);
+  connect(fView, &TGridView::SearchKey, this, &TBandedGrid::HandleSearchKey);
+  connect(fView, &TGridView::Resized, this, &TBandedGrid::FitColumns);
+  connect(fNavigator, &TDataSetNavigator::Clicked, this, &TBandedGrid::DoAction);
+  connect(fDelegate, &QAbstractItemDelegate::closeEditor, this, [this] { UpdateNavigator(); });
+
+  QHeaderView* header = fView->horizontalHeader();
+  auto repaintBands = [this] { fBandHeader->update(); };
+  connect(header, &QHeaderView::sectionResized, this, repaintBands);
+  connect(header, &QHeaderView::geometriesChanged, this, repaintBands);
+  connect(fView->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaintBands);
+  UpdateNavigator();
+}
+
+TBandedGrid::~TBandedGrid() {
+  // Stop following the dataset before the view goes.
+  fModel->SetDataSet(nullptr);
+}
+
+QWidget* TBandedGrid::BandHeader() const { return fBandHeader; }
+
+void TBandedGrid::SetBands(const QVector<TGridBand>& bands) {
+  fBands = bands;
+  bool captions = false;
+  for (const TGridBand& b : fBands) captions = captions || !b.Caption.isEmpty();
+  fBandHeader->setVisible(captions);
+  fBandHeader->update();
+}
+
+QString TBandedGrid::BandOf(int column) const {
+  int first = 0;
+  for (const TGridBand& b : fBands) {
+    if (column >= first && column < first + b.ColumnCount) return b.Caption;
+    first += b.ColumnCount;
+  }
+  return QString();
+}
+
+void TBandedGrid::SetNavigatorVisible(bool value) { fNavigator->setVisible(value); }
+
+void TBandedGrid::SetAutoWidth(bool value) {
+  fAutoWidth = value;
+  fView->setHorizontalScrollBarPolicy(value ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+  ApplyColumns();
+}
+
+void TBandedGrid::SetAutoRowHeight(bool value) {
+  fAutoRowHeight = value;
+  fView->setWordWrap(value);
+  fView->verticalHeader()->setSectionResizeMode(value ? QHeaderView::ResizeToContents : QHeaderView::Interactive);
+}
+
+void TBandedGrid::ApplyColumns() {
+  QHeaderView* header = fView->horizontalHeader();
+  const auto& cols = fModel->Columns();
+  for (int c = 0; c < cols.size(); ++c) {
+    fView->setColumnHidden(c, !cols[c].Visible);
+    header->setSectionResizeMode(c, cols[c].Resizable && !fAutoWidth ? QHeaderView::Interactive : QHeaderView::Fixed);
+    fView->setColumnWidth(c, cols[c].Width);
+  }
+  FitColumns();
+  fBandHeader->update();
+}
+
+void TBandedGrid::FitColumns() {
+  if (!fAutoWidth) return;
+  const auto& cols = fModel->Columns();
+  int fixed = 0, flexible = 0, last = -1;
+  for (int c = 0; c < cols.size(); ++c) {
+    if (!cols[c].Visible) continue;
+    if (cols[c].Resizable) {
+      flexible += cols[c].Width;
+      last = c;
+    } else {
+      fixed += cols[c].Width;
+    }
+  }
+  if (flexible <= 0) return;
+  const int room = std::max(0, fView->viewport()->width() - fixed);
+  int used = 0;
+  for (int c = 0; c < cols.size(); ++c) {
+    if (!cols[c].Visible || !cols[c].Resizable) continue;
+    const int w = c == last ? room - used : room * cols[c].Width / flexible;
+    fView->setColumnWidth(c, std::max(8, w));
+    used += w;
+  }
+  fBandHeader->update();
+}
+
+// --- focus and cursor -----------------------------------------------------------
+
+void TBandedGrid::ModelCurrentRowChanged(int row) {
+  if (!fSyncing) {
+    fSyncing = true;
+    const QModelIndex cur = fView->currentIndex();
+    int column = cur.isValid() ? cur.column() : -1;
+    if (column < 0 || fView->isColumnHidden(column)) {
+      for (int c = 0; c < fModel->columnCount(); ++c)
+        if (!fView->isColumnHidden(c)) {
+          column = c;
+          break;
+        }
+    }
+    if (row >= 0 && row < fModel->rowCount() && column >= 0) {
+      const QModelIndex idx = fModel->index(row, column);
+      fView->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      fView->scrollTo(idx);
+    } else {
+      fView->selectionModel()->clear();
+    }
+    fSyncing = false;
+  }
+  if (row != fSearchRow) ClearSearch();
+  if (row != fFocusedRow) {
+    fFocusedRow = row;
+    Q_EMIT FocusedRowChanged(row);
+  }
+  UpdateNavigator();
+}
+
+void TBandedGrid::ViewCurrentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  if (current.column() != previous.column() && current.column() != fSearchColumn) ClearSearch();
+  if (fSyncing || !current.isValid()) return;
+  // Moving the cursor sends CurrentRowChanged, which announces the focus.
+  fSyncing = true;
+  try {
+    fModel->SetCurrentRow(current.row());
+  } catch (...) {
+    fSyncing = false;
+    throw;
+  }
+  fSyncing = false;
+  const int row = fModel->CurrentRow();
+  if (row != fFocusedRow) {
+    fFocusedRow = row;
+    Q_EMIT FocusedRowChanged(row);
+  }
+  UpdateNavigator();
+}
+
+void TBandedGrid::UpdateNavigator() {
+  TClientDataSet* ds = fModel->DataSet();
+  const bool active = ds && ds->Active();
+  const int rows = active ? ds->RecordCount() : 0;
+  const int recNo = active ? ds->RecNo() : 0;
+  const bool editing = fView->Editing() || (active && ds->State() == TDataSetState::Edit);
+  fNavigator->UpdateButtons(active, rows > 0, recNo <= 1, recNo >= rows, editing, fModel->ReadOnly());
+}
+
+void TBandedGrid::DoAction(int button) {
+  TClientDataSet* ds = fModel->DataSet();
+  if (!ds || !ds->Active()) return;
+  switch (button) {
+    case TDataSetNavigator::nbFirst:
+      fView->CommitEdit();
+      ds->First();
+      break;
+    case TDataSetNavigator::nbPrior:
+      fView->CommitEdit();
+      ds->Prior();
+      break;
+    case TDataSetNavigator::nbNext:
+      fView->CommitEdit();
+      ds->Next();
+      break;
+    case TDataSetNavigator::nbLast:
+      fView->CommitEdit();
+      ds->Last();
+      break;
+    case TDataSetNavigator::nbDelete:
+      if (fModel->ReadOnly()) break;
+      fView->CancelEdit();
+      fModel->DeleteCurrent();
+      break;
+    case TDataSetNavigator::nbEdit: {
+      if (fModel->ReadOnly() || ds->IsEmpty()) break;
+      QModelIndex idx = fView->currentIndex();
+      if (!idx.isValid() || !(fModel->flags(idx) & Qt::ItemIsEditable)) {
+        const int row = std::max(0, fModel->CurrentRow());
+        for (int c = 0; c < fModel->columnCount(); ++c) {
+          const QModelIndex i = fModel->index(row, c);
+          if (!fView->isColumnHidden(c) && (fModel->flags(i) & Qt::ItemIsEditable)) {
+            idx = i;
+            break;
+          }
+        }
+      }
+      if (idx.isValid()) {
+        fView->setCurrentIndex(idx);
+        fView->setFocus();
+        fView->edit(idx);
+      }
+      break;
+    }
+    case TDataSetNavigator::nbPost:
+      if (fView->Editing()) fView->CommitEdit();
+      else if (ds->State() == TDataSetState::Edit) ds->Post();
+      break;
+    case TDataSetNavigator::nbCancel:
+      if (fView->Editing()) fView->CancelEdit();
+      else ds->Cancel();
+      break;
+    default:
+      break;
+  }
+  UpdateNavigator();
+}
+
+// --- incremental search -----------------------------------------------------------
+
+void TBandedGrid::HandleSearchKey(QKeyEvent* event, bool* handled) {
+  if (!fSearchEnabled) return;
+  const Qt::KeyboardModifiers mods = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+  if (event->key() == Qt::Key_Backspace) {
+    if (!fSearchText.isEmpty()) {
+      fSearchText.chop(1);
+      fView->viewport()->update();
+      *handled = true;
+    }
+    return;
+  }
+  if (event->key() == Qt::Key_Escape) {
+    if (!fSearchText.isEmpty()) {
+      ClearSearch();
+      *handled = true;
+    }
+    return;
+  }
+  const QString text = event->text();
+  if (mods != Qt::NoModifier || text.isEmpty() || !text.at(0).isPrint()) {
+    ClearSearch();
+    return;
+  }
+  *handled = true;
+  const QModelIndex cur = fView->currentIndex();
+  const int column = cur.isValid() ? cur.column() : -1;
+  if (column < 0) return;
+  const int row = std::max(0, fModel->CurrentRow());
+  if (column != fSearchColumn || row != fSearchRow) fSearchText.clear();
+  fSearchColumn = column;
+  // A text that matches nothing is not taken: the search stays where it was.
+  if (Search(fSearchText + text, row)) fView->viewport()->update();
+}
+
+bool TBandedGrid::Search(const QString& text, int fromRow) {
+  const int rows = fModel->rowCount();
+  for (int i = 0; i < rows; ++i) {
+    const int r = (fromRow + i) % rows;
+    if (fModel->Text(r, fSearchColumn).startsWith(text, Qt::CaseInsensitive)) {
+      fSearchRow = r;
+      fSearchText = text;
+      fModel->SetCurrentRow(r);
+      return true;
+    }
+  }
+  return false;
+}
+
+void TBandedGrid::ClearSearch() {
+  if (fSearchText.isEmpty() && fSearchRow < 0) return;
+  fSearchText.clear();
+  fSearchRow = -1;
+  fView->viewport()->update();
+}
+
+}  // namespace platform
