@@ -266,17 +266,3 @@ void TExportDataToDPUFrm::Reset() {
 }
 
 // --- handlers filled in with the settings, the version gate and the run --------
-
-void TExportDataToDPUFrm::FormShow() {}
-
-void TExportDataToDPUFrm::FormDestroy() {}
-
-void TExportDataToDPUFrm::btnRunClick() {}
-
-void TExportDataToDPUFrm::bExportPathClick() {}
-
-void TExportDataToDPUFrm::bProgramPathClick() {}
-
-void TExportDataToDPUFrm::RefreshButtonClick() {}
-
-void TExportDataToDPUFrm::Timer1Timer() {}

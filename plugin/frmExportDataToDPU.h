@@ -52,6 +52,9 @@ class TExportDataToDPUFrm : public QDialog, public IProgressIntf {
 
   // The clock that the creation step takes today's date from.
   static std::function<QDate()> Clock;
+  // Starts a program file detached, in WorkingDir: the DPU program after an
+  // export. Default: platform::OpenProgramFile (the outcome is not checked).
+  static std::function<void(const QString& File, const QString& WorkingDir)> StartProgram;
 
   // --- references and settings path, handed over by the plug-in command ----
   platform::TIntfPtr<IDirectoryAccess> DirectoryAccess() const { return fDirectoryAccess; }
@@ -199,4 +202,13 @@ class TExportDataToDPUFrm : public QDialog, public IProgressIntf {
 
   std::unique_ptr<TLookupListLink> dsOrganization;
   bool fShown = false;
+
+  // How far showing got, so that destruction saves only what the dialog
+  // really holds: the two folders once they were settled (saved, discovered
+  // or picked), the other choices once they were restored.
+  bool fFoldersSettled = false;
+  bool fChoicesRestored = false;
+  void DiscoverDpuInstallation();  // frmExportDataToDPU_settings.cpp
+  void RestoreChoices();
+  void SaveChoices();
 };
