@@ -1,0 +1,157 @@
+// An export as a user makes it: the host's command opens the dialog of the
+// built plug-in library, the version gate enables "Выполнить", the user ticks
+// what to include and presses it, confirms the review form, and the package
+// lands in data.db; the dialog closes and saves its choices.
+
+#include "ShellTestSupport.h"
+#include "host/HostMainForm.h"
+#include "hostintf/uDirectoryIntf.h"
+#include "platform/app/ScriptedApplication.h"
+#include "platform/pluginfw/PlugInManager.h"
+#include "platform/settings/IniFile.h"
+#include "tests/support/DpuDbFixture.h"
+#include "tests/support/HostDbFixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace {
+
+const QString kSection = QStringLiteral("DPU_EXPORT");
+const QString kDone = QStringLiteral("Экспорт данных успешно завершен!");
+
+// Calls action once condition holds, polling every 20 ms; gives up after a
+// minute (closing every modal window so that the test ends).
+void WhenReady(const std::function<bool()>& condition, const std::function<void()>& action) {
+  auto* timer = new QTimer;
+  auto* waited = new int(0);
+  QObject::connect(timer, &QTimer::timeout, [=] {
+    if (condition()) {
+      timer->stop();
+      timer->deleteLater();
+      delete waited;
+      action();
+      return;
+    }
+    if (++*waited > 3000) {
+      timer->stop();
+      timer->deleteLater();
+      delete waited;
+      ADD_FAILURE() << "the awaited state never came";
+      while (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    }
+  });
+  timer->start(20);
+}
+
+QWidget* VisibleModal(const char* className) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->isModal() && w->inherits(className)) return w;
+  return nullptr;
+}
+
+TEST(ExportEndToEnd, FromTheHostsCommandIntoDataDb) {
+  shelltest::EnsureApplication();
+  platform::TScriptedApplicationObject app;
+  app.SetDefaultAnswer(false);
+  platform::TScopedApplication scope(&app);
+  testsupport::THostDbFixture host;
+  host::THostMainForm form(host.AppServer());
+  app.SetMainForm(static_cast<IDirectoryAccess*>(&form));
+  form.LoadCardList();
+  platform::TPlugInManager manager(&app);
+  manager.LoadPlugin(QStringLiteral(TORVEX_LIBRARY));
+
+  // The plug-in keeps its settings beside the host's executable.
+  const QString ini = QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+                      QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + QStringLiteral(".ini");
+
+  const struct {
+    const char* name;
+    bool pu1;
+    QList<int> cardRows;  // persons selected in the host's card list
+    const char* table;    // the DPU table that receives the persons
+  } cases[] = {
+      {"ПУ-2 with the review form confirmed", false, {}, "second_pu"},
+      {"ПУ-1 of the persons selected in the card list", true, {0, 1}, "first_pu"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TDpuDbFixture dpu;
+    QFile::remove(ini);
+    {
+      platform::TIniFile settings(ini);
+      settings.WriteString(kSection, QStringLiteral("DatabasePath"), dpu.Folder());
+      settings.WriteString(kSection, QStringLiteral("Run"), QStringLiteral("0"));
+      settings.WriteString(kSection, QStringLiteral("Close"), QStringLiteral("1"));
+      settings.WriteString(kSection, QStringLiteral("CREATE"), c.pu1 ? QStringLiteral("1") : QStringLiteral("0"));
+      settings.WriteString(kSection, QStringLiteral("CHANGE"), c.pu1 ? QStringLiteral("0") : QStringLiteral("1"));
+      settings.WriteString(kSection, QStringLiteral("SHOW EDITOR"), QStringLiteral("1"));
+    }
+    QTableView* cards = form.CardList();
+    cards->clearSelection();
+    for (int row : c.cardRows)
+      cards->selectionModel()->select(cards->model()->index(row, 0),
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    app.ClearRecords();
+
+    bool reviewed = false;
+    const bool shown = shelltest::WhileModal(
+        "TExportDataToDPUFrm",
+        [&](QWidget* dialog) {
+          auto* run = dialog->findChild<QPushButton*>(QStringLiteral("btnRun"));
+          ASSERT_TRUE(run);
+          WhenReady([run] { return run->isEnabled(); },
+                    [&, dialog, run] {
+                      // The demo data's period: the second quarter of 2025.
+                      if (!c.pu1) {
+                        dialog->findChild<QLineEdit*>(QStringLiteral("eYear"))->setText(QStringLiteral("2025"));
+                        dialog->findChild<QComboBox*>(QStringLiteral("cbQuarter"))->setCurrentIndex(1);
+                      }
+                      for (const char* box : {"eIncludeHire", "eIncludeDismiss", "eIncludeMovement"})
+                        dialog->findChild<QCheckBox*>(QString::fromLatin1(box))->setChecked(true);
+                      if (!c.pu1)
+                        WhenReady([] { return VisibleModal("TDpuEditorForm") != nullptr; },
+                                  [&] {
+                                    reviewed = true;
+                                    VisibleModal("TDpuEditorForm")
+                                        ->findChild<QPushButton*>(QStringLiteral("OK"))
+                                        ->click();
+                                  });
+                      run->click();
+                    });
+        },
+        [&] { manager.ExecuteCommand(0, 0); });
+
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(reviewed, !c.pu1);
+    EXPECT_EQ(app.Texts(), QStringList{kDone});
+    EXPECT_EQ(dpu.Count(QStringLiteral("package")), c.pu1 ? 1 : 2);  // ПУ-2: also the previous quarter's
+    EXPECT_GT(dpu.Count(QString::fromLatin1(c.table)), 0);
+    if (c.pu1) EXPECT_EQ(dpu.Count(QStringLiteral("first_pu")), c.cardRows.size());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the dialog closed after the export";
+    // Destroying the dialog saved its choices, the ticks of the lists among them.
+    EXPECT_EQ(platform::TIniFile(ini).ReadString(kSection, QStringLiteral("WORKERS"), QString()),
+              QStringLiteral("-1"));
+  }
+  QFile::remove(ini);
+}
+
+}  // namespace
