@@ -25,6 +25,29 @@ inline bool VarIsArray(const QVariant& v) { return v.metaType() == QMetaType::fr
 inline bool VarIsByteArray(const QVariant& v) { return v.metaType() == QMetaType::fromType<QByteArray>(); }
 
 // Text of a variant: empty for Null and Unassigned.
+// Whole numbers of any width and sign (Qt's char-like types included).
+inline bool VarIsInteger(const QVariant& v) {
+  switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+      return true;
+    default:
+      return false;
+  }
+}
+inline bool VarIsFloat(const QVariant& v) {
+  const int id = v.metaType().id();
+  return id == QMetaType::Double || id == QMetaType::Float;
+}
 inline QString VarToStr(const QVariant& v) { return VarIsClear(v) ? QString() : v.toString(); }
 
 }  // namespace platform

@@ -12,30 +12,6 @@ namespace platform::dataset {
 
 namespace {
 
-bool IsIntegerType(const QVariant& v) {
-  switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool IsFloatType(const QVariant& v) {
-  const int id = v.metaType().id();
-  return id == QMetaType::Double || id == QMetaType::Float;
-}
-
 bool IsText(const QVariant& v) { return v.metaType().id() == QMetaType::QString; }
 
 [[noreturn]] void CannotConvert(const QVariant& value, const char* what) {
@@ -92,7 +68,7 @@ QVariant ConvertToType(TFieldType type, const QVariant& value) {
         if (Trim(value.toString()).isEmpty()) return VarNull();
         return TextToDateTime(value.toString()).date();
       }
-      if (IsIntegerType(value) || IsFloatType(value)) return DateTimeToDate(value.toDouble());
+      if (VarIsInteger(value) || VarIsFloat(value)) return DateTimeToDate(value.toDouble());
       CannotConvert(value, "date");
     case TFieldType::DateTime:
       if (id == QMetaType::QDateTime) return value;
@@ -101,7 +77,7 @@ QVariant ConvertToType(TFieldType type, const QVariant& value) {
         if (Trim(value.toString()).isEmpty()) return VarNull();
         return TextToDateTime(value.toString());
       }
-      if (IsIntegerType(value) || IsFloatType(value)) return DateTimeToQt(value.toDouble());
+      if (VarIsInteger(value) || VarIsFloat(value)) return DateTimeToQt(value.toDouble());
       CannotConvert(value, "date and time");
     case TFieldType::Boolean:
       return QVariant::fromValue<bool>(ValueToBoolean(value));
@@ -141,8 +117,8 @@ QString ValueToString(const QVariant& value) {
 
 qint64 ValueToLargeInt(const QVariant& value) {
   if (VarIsClear(value)) return 0;
-  if (IsIntegerType(value)) return value.toLongLong();
-  if (IsFloatType(value)) {
+  if (VarIsInteger(value)) return value.toLongLong();
+  if (VarIsFloat(value)) {
     const double d = value.toDouble();
     if (!std::isfinite(d) || std::fabs(d) > 9.2e18) CannotConvert(value, "integer");
     return std::llround(d);
@@ -154,7 +130,7 @@ qint64 ValueToLargeInt(const QVariant& value) {
 
 double ValueToFloat(const QVariant& value) {
   if (VarIsClear(value)) return 0;
-  if (IsIntegerType(value) || IsFloatType(value)) return value.toDouble();
+  if (VarIsInteger(value) || VarIsFloat(value)) return value.toDouble();
   if (IsText(value)) return TextToFloat(value.toString());
   switch (value.metaType().id()) {
     case QMetaType::QDate:
@@ -178,7 +154,7 @@ TDateTime ValueToDateTime(const QVariant& value) {
     case QMetaType::QString:
       return DateTimeFromQt(TextToDateTime(value.toString()));
     default:
-      if (IsIntegerType(value) || IsFloatType(value)) return value.toDouble();
+      if (VarIsInteger(value) || VarIsFloat(value)) return value.toDouble();
       CannotConvert(value, "date");
   }
 }
@@ -186,7 +162,7 @@ TDateTime ValueToDateTime(const QVariant& value) {
 bool ValueToBoolean(const QVariant& value) {
   if (VarIsClear(value)) return false;
   if (value.metaType().id() == QMetaType::Bool) return value.toBool();
-  if (IsIntegerType(value) || IsFloatType(value)) return value.toDouble() != 0;
+  if (VarIsInteger(value) || VarIsFloat(value)) return value.toDouble() != 0;
   if (IsText(value)) {
     const QString t = Trim(value.toString());
     if (SameText(t, QStringLiteral("True")) || t == QLatin1String("1")) return true;
@@ -237,7 +213,7 @@ int CompareValues(TFieldType type, const QVariant& a, const QVariant& b) {
     }
   }
   // Mixed stored forms (an Unknown field): numbers as numbers, else texts.
-  if ((IsIntegerType(a) || IsFloatType(a)) && (IsIntegerType(b) || IsFloatType(b)))
+  if ((VarIsInteger(a) || VarIsFloat(a)) && (VarIsInteger(b) || VarIsFloat(b)))
     return Cmp(a.toDouble(), b.toDouble());
   return QString::compare(ValueToString(a), ValueToString(b), Qt::CaseSensitive);
 }
@@ -261,7 +237,7 @@ QString HashKey(TFieldType type, const QVariant& value) {
     case QMetaType::Bool:
       return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     default:
-      if (IsIntegerType(value)) return QString::number(value.toLongLong());
+      if (VarIsInteger(value)) return QString::number(value.toLongLong());
       return ValueToString(value);
   }
 }

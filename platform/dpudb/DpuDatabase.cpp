@@ -245,19 +245,6 @@ struct TDpuQuery::Impl final : TStatementLink {
           case QMetaType::Bool:
             rc = sqlite3_bind_int64(stmt, pos, v.toBool() ? 1 : 0);
             break;
-          case QMetaType::Int:
-          case QMetaType::UInt:
-          case QMetaType::LongLong:
-          case QMetaType::ULongLong:
-          case QMetaType::Short:
-          case QMetaType::UShort:
-          case QMetaType::Long:
-          case QMetaType::ULong:
-          case QMetaType::Char:
-          case QMetaType::SChar:
-          case QMetaType::UChar:
-            rc = sqlite3_bind_int64(stmt, pos, v.toLongLong());
-            break;
           case QMetaType::Double:
           case QMetaType::Float:
             rc = sqlite3_bind_double(stmt, pos, v.toDouble());
@@ -268,6 +255,10 @@ struct TDpuQuery::Impl final : TStatementLink {
             break;
           }
           default: {
+            if (VarIsInteger(v)) {
+              rc = sqlite3_bind_int64(stmt, pos, v.toLongLong());
+              break;
+            }
             QString text;
             if (v.metaType().id() == QMetaType::QDate)
               text = v.toDate().toString(QStringLiteral("yyyy-MM-dd"));

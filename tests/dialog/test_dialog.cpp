@@ -9,6 +9,7 @@
 #include "platform/controls/Controls.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Variant.h"
+#include "host/HostDirectories.h"
 #include "plugin/frmExportDataToDPU.h"
 #include "tests/support/DpuDbFixture.h"
 
@@ -96,36 +97,16 @@ class TTestDivisionsView : public TInterfacedObject<IDirectoryView> {
   TViewScript& s;
 };
 
-class TTestPersonalDirectory : public TInterfacedObject<IPersonalDirectory> {
+// The host's personal directory with a scripted divisions view and no server.
+class TTestPersonalDirectory : public host::TPersonalDirectory {
  public:
-  explicit TTestPersonalDirectory(TViewScript& s) : s(s) {}
+  explicit TTestPersonalDirectory(TViewScript& s) : TPersonalDirectory(nullptr), s(s) {}
 
-  int GetNumber() override { return DIRECTORY_PERSONAL; }
-  QString GetName() override { return {}; }
-  QString GetCaption() override { return {}; }
-  bool IsReadOnly() override { return true; }
   TIntfPtr<IDirectoryView> OpenDirectoryView(int Number) override {
     s.OpenedNumbers << Number;
     if (s.FailAt == TFailAt::Open) throw Exception(QStringLiteral("access denied"));
     return TIntfPtr<IDirectoryView>(new TTestDivisionsView(s));
   }
-  int GetDirectoryViewCount() override { return 0; }
-  TIntfPtr<IHostRemoteServer> GetRemoteServer() override { return {}; }
-  QString GetUserName() override { return {}; }
-  int GetUserId() override { return 0; }
-  bool HasRight(int) override { return true; }
-  void Refresh() override {}
-  int GetRecordCount() override { return 0; }
-  bool Locate(const QVariant&) override { return false; }
-  QVariant GetCurrentKey() override { return {}; }
-  QVariant GetFieldValue(const QString&) override { return {}; }
-  void BeginUpdate() override {}
-  void EndUpdate() override {}
-  QString GetLastError() override { return {}; }
-  QString GetTableName() override { return {}; }
-  void Notify(int, const QVariant&) override {}
-  QVariant GetActivePersonId() override { return {}; }
-  bool OpenPersonCard(const QVariant&) override { return false; }
 
  private:
   TViewScript& s;

@@ -9,6 +9,7 @@
 #include "platform/controls/Controls.h"
 #include "platform/core/Exceptions.h"
 #include "platform/settings/IniFile.h"
+#include "host/HostDirectories.h"
 #include "plugin/frmExportDataToDPU.h"
 #include "tests/support/DpuDbFixture.h"
 #include "tests/support/HostDbFixture.h"
@@ -50,38 +51,14 @@ inline void EnsureQtApplication() {
   new QApplication(argc, argv);
 }
 
-// The host's personal directory as far as the dialog uses it: the server.
-class TServerDirectory : public platform::TInterfacedObject<IPersonalDirectory> {
+// The host's personal directory as far as the dialog uses it: the server
+// (none stands for a host without a connection); it offers no views.
+class TServerDirectory : public host::TPersonalDirectory {
  public:
-  explicit TServerDirectory(platform::TIntfPtr<IHostRemoteServer> server) : fServer(std::move(server)) {}
-
-  int GetNumber() override { return DIRECTORY_PERSONAL; }
-  QString GetName() override { return {}; }
-  QString GetCaption() override { return {}; }
-  bool IsReadOnly() override { return true; }
+  explicit TServerDirectory(platform::TIntfPtr<IHostRemoteServer> server) : TPersonalDirectory(std::move(server)) {}
   platform::TIntfPtr<IDirectoryView> OpenDirectoryView(int) override {
     throw platform::Exception(QStringLiteral("no views here"));
   }
-  int GetDirectoryViewCount() override { return 0; }
-  platform::TIntfPtr<IHostRemoteServer> GetRemoteServer() override { return fServer; }
-  QString GetUserName() override { return {}; }
-  int GetUserId() override { return 0; }
-  bool HasRight(int) override { return true; }
-  void Refresh() override {}
-  int GetRecordCount() override { return 0; }
-  bool Locate(const QVariant&) override { return false; }
-  QVariant GetCurrentKey() override { return {}; }
-  QVariant GetFieldValue(const QString&) override { return {}; }
-  void BeginUpdate() override {}
-  void EndUpdate() override {}
-  QString GetLastError() override { return {}; }
-  QString GetTableName() override { return {}; }
-  void Notify(int, const QVariant&) override {}
-  QVariant GetActivePersonId() override { return {}; }
-  bool OpenPersonCard(const QVariant&) override { return false; }
-
- private:
-  platform::TIntfPtr<IHostRemoteServer> fServer;
 };
 
 // One registry value line of system.reg.
