@@ -51,21 +51,25 @@ void Walk(TClientDataSet& ds, benchmark::State& state, int64_t& rows) {
   }
 }
 
-// "KEY = 'n'" (literal converted to the integer field), then walk.
-void BM_EqualityFilterSwitch(benchmark::State& state) {
+// Switches the filter to the next key (format %1) and walks the rows, over
+// and over.
+void SwitchFilters(benchmark::State& state, const QString& format) {
   const int rows = int(state.range(0)), result = int(state.range(1));
   TClientDataSet& ds = Table(rows, result);
   const int keys = rows / result;
   int key = 0;
   int64_t walked = 0;
   for (auto _ : state) {
-    ds.SetFilter(QStringLiteral("KEY = '%1'").arg(key));
+    ds.SetFilter(format.arg(key));
     Walk(ds, state, walked);
     key = (key + 7919) % keys;
   }
   state.SetItemsProcessed(walked);
   state.counters["result"] = result;
 }
+
+// "KEY = 'n'" (literal converted to the integer field), then walk.
+void BM_EqualityFilterSwitch(benchmark::State& state) { SwitchFilters(state, QStringLiteral("KEY = '%1'")); }
 BENCHMARK(BM_EqualityFilterSwitch)
     ->Args({10000, 10})
     ->Args({100000, 10})
@@ -75,35 +79,11 @@ BENCHMARK(BM_EqualityFilterSwitch)
     ->Unit(benchmark::kMicrosecond);
 
 // Two conditions, as the writer's group filters: answered from the smaller bucket.
-void BM_EqualityAndFilterSwitch(benchmark::State& state) {
-  const int rows = int(state.range(0)), result = int(state.range(1));
-  TClientDataSet& ds = Table(rows, result);
-  const int keys = rows / result;
-  int key = 0;
-  int64_t walked = 0;
-  for (auto _ : state) {
-    ds.SetFilter(QStringLiteral("ID = '%1' AND KEY = %1").arg(key));
-    Walk(ds, state, walked);
-    key = (key + 7919) % keys;
-  }
-  state.SetItemsProcessed(walked);
-}
+void BM_EqualityAndFilterSwitch(benchmark::State& state) { SwitchFilters(state, QStringLiteral("ID = '%1' AND KEY = %1")); }
 BENCHMARK(BM_EqualityAndFilterSwitch)->Args({10000, 10})->Args({100000, 10})->Iterations(10000)->Unit(benchmark::kMicrosecond);
 
 // For comparison: a range filter scans the table on every switch.
-void BM_RangeFilterSwitch(benchmark::State& state) {
-  const int rows = int(state.range(0)), result = int(state.range(1));
-  TClientDataSet& ds = Table(rows, result);
-  const int keys = rows / result;
-  int key = 0;
-  int64_t walked = 0;
-  for (auto _ : state) {
-    ds.SetFilter(QStringLiteral("KEY >= %1 AND KEY <= %1").arg(key));
-    Walk(ds, state, walked);
-    key = (key + 7919) % keys;
-  }
-  state.SetItemsProcessed(walked);
-}
+void BM_RangeFilterSwitch(benchmark::State& state) { SwitchFilters(state, QStringLiteral("KEY >= %1 AND KEY <= %1")); }
 BENCHMARK(BM_RangeFilterSwitch)->Args({10000, 10})->Args({100000, 10})->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
