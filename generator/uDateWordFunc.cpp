@@ -10,14 +10,14 @@ QVariant ChooseVariant(bool Flag, const QVariant& WhenTrue, const QVariant& When
 
 bool YearIsLeap(int Year) { return Year % 4 == 0 && (Year % 100 != 0 || Year % 400 == 0); }
 
-quint16 MonthDayCount(quint16 Year, quint16 Month) {
-  static const quint16 kCommon[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  static const quint16 kLeap[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+int MonthDayCountWord(int Year, int Month) {
+  static const int kCommon[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  static const int kLeap[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (Month < 1 || Month > 12) throw platform::EConvertError(QStringLiteral("Invalid month %1").arg(Month));
   return (Month == 2 && YearIsLeap(Year)) ? kLeap[Month - 1] : kCommon[Month - 1];
 }
 
-int MonthDayCountWord(int Year, int Month) { return MonthDayCount(quint16(Year), quint16(Month)); }
+quint16 MonthDayCount(quint16 Year, quint16 Month) { return quint16(MonthDayCountWord(Year, Month)); }
 
 namespace {
 

@@ -26,7 +26,8 @@ bool YearIsLeap(int Year);
 // The number of days of month Month (1..12) of Year; EConvertError for a
 // month outside 1..12.
 quint16 MonthDayCount(quint16 Year, quint16 Month);
-// The same count on plain integers.
+// The same count on plain integers (no narrowing: a month outside 1..12 is
+// refused, whatever its size).
 int MonthDayCountWord(int Year, int Month);
 
 // Date shifted by Years and Months (any sign; the day of the month is clamped

@@ -28,6 +28,10 @@ TEST(DateHelpers, YearIsLeapAndMonthLengths) {
   for (int m = 1; m <= 12; ++m) EXPECT_EQ(MonthDayCountWord(2023, m), lengths[m - 1]) << m;
   EXPECT_THROW(MonthDayCount(2024, 0), EConvertError);
   EXPECT_THROW(MonthDayCount(2024, 13), EConvertError);
+  // The integer form refuses a month that a 16-bit value would wrap into range.
+  EXPECT_THROW(MonthDayCountWord(2024, 65538), EConvertError);
+  EXPECT_THROW(MonthDayCountWord(2024, -65534), EConvertError);
+  EXPECT_EQ(MonthDayCountWord(65536 + 1900, 2), 29);  // 67436 is a leap year, 1900 is not
 }
 
 TEST(DateHelpers, AddMonthsClampsTheDayToTheTargetMonth) {
