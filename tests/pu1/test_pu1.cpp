@@ -260,6 +260,52 @@ TEST_F(RecordsFrameworkTest, EmptySourceCountsZeroAndWritesNothing) {
   EXPECT_EQ(g->Writes, 0);
   EXPECT_EQ(sink.Calls, QStringList{"IncMax(0)"});
   EXPECT_TRUE(fApp.Messages().isEmpty());
+  EXPECT_FALSE(g->Source()->Active());
+}
+
+// A registration writer over a source of the test's own columns.
+class TOwnSourceGenerator : public TRegisterRecordGenerator {
+ public:
+  using TRegisterRecordGenerator::TRegisterRecordGenerator;
+  QString SourceSQL;
+
+ protected:
+  QString GetSourceSQL() override { return SourceSQL; }
+};
+
+TEST_F(RecordsFrameworkTest, PhoneRulesAndPassportOnASourceWithoutNumbers) {
+  // No "insurance_number" and no "document_id_number": the base clean-up
+  // leaves every row alone, so the passport stays.
+  auto g = CreateRecordsGenerator<TOwnSourceGenerator>(fDb.Connection(), fHost.AppServer(), nullptr);
+  g->SourceSQL = QStringLiteral(
+      "SELECT P.ID, CAST('Регистрация' AS VARCHAR(50)) AS type, P.LAST_NAME AS last_name, "
+      "CASE P.ID WHEN 9001 THEN CAST('' AS VARCHAR(30)) WHEN 9005 THEN CAST('дом 12' AS VARCHAR(30)) END AS home_phone, "
+      "CASE P.ID WHEN 9004 THEN CAST('+375 29 моб' AS VARCHAR(30)) WHEN 9005 THEN CAST('33' AS VARCHAR(30)) END "
+      "AS mobile_phone, CAST('МР' AS VARCHAR(10)) AS document_serial, CAST('1234567' AS VARCHAR(10)) AS document_number "
+      "FROM OK_PERSONAL P");
+  g->SetIds(kSelected);
+  g->SetPackageId(5);
+  g->Generate();
+  EXPECT_TRUE(fApp.Messages().isEmpty()) << fApp.Texts().join("|").toStdString();
+  ASSERT_EQ(fDb.Count(QStringLiteral("first_pu")), 3);
+
+  struct TCase {
+    const char* lastName;
+    QVariant homePhone;
+  };
+  const TCase cases[] = {
+      {"Иванов", QVariant()},                          // empty home phone, null mobile: null
+      {"Сидорова", QStringLiteral("+375 29 ")},         // null home phone takes the cleaned mobile phone
+      {"Кузнецов", QStringLiteral(" 12")},              // letters go, the mobile phone is not used
+  };
+  for (const TCase& c : cases) {
+    const QVariantMap r = Row(QStringLiteral("trim(last_name) = '%1'").arg(QString::fromUtf8(c.lastName)));
+    ASSERT_FALSE(r.isEmpty()) << c.lastName;
+    EXPECT_EQ(r.value("home_phone"), c.homePhone) << c.lastName;
+    EXPECT_EQ(r.value("document_serial"), QStringLiteral("МР")) << c.lastName;
+    EXPECT_EQ(r.value("document_number"), QStringLiteral("1234567")) << c.lastName;
+    EXPECT_EQ(r.value("package_id"), qint64(5)) << c.lastName;
+  }
 }
 
 TEST_F(RecordsFrameworkTest, OpenErrorLeavesSourceClosedAndTheWalkFails) {
