@@ -6,6 +6,8 @@
 #include "tests/pu2/Pu2TestSupport.h"
 
 #include "generator/uPU2PackageGenerator.h"
+#include "generator/uPU2Queries.h"
+#include "platform/core/DateTime.h"
 #include "platform/app/ScriptedApplication.h"
 #include "tests/support/DpuDbFixture.h"
 #include "tests/support/HostDbFixture.h"
@@ -109,6 +111,95 @@ TEST_F(PU2Run, WrittenRowsTakeTheirIdsFromTheSequenceTable) {
   const auto prev = fDpu.Rows("second_pu", QStringLiteral("package_id = %1").arg(pg->PrevPackageId()));
   ASSERT_EQ(prev.size(), 1);
   EXPECT_EQ(prev.first()["insurance_number"].toString(), "A4");
+}
+
+TEST_F(PU2Run, EveryOptionOfThePackageGeneratorReachesTheHostTexts) {
+  // Values that differ from option to option, so that one option handed on
+  // in another's place changes a text.
+  auto g = MakePackageGenerator();
+  g->SetGeneralPlace("220")
+      ->SetInternalWorkers("221")
+      ->SetExternalWorkers("222")
+      ->SetWorkerCategories("2")
+      ->SetExcludedOperations("3")
+      ->SetPositionOutput(1)
+      ->SetDivisionOutput(5)
+      ->SetInclude2019(true)
+      ->SetDateFrom(platform::EncodeDate(2021, 4, 2))
+      ->SetDateTo(-1)
+      ->SetIncludeHire(true)
+      ->SetIncludeDismiss(false)
+      ->SetIncludeMovement(true)
+      ->SetExtraFilter(" AND P.ID > 0");
+  fHost.Server().ResetCounters();
+  EXPECT_TRUE(g->Generate(true, QVariantList{12, 40}, 2021, 2));
+
+  auto expected = MakeGenerator(nullptr, nullptr);
+  expected->SetYear(2021);
+  expected->SetQuarter(2);
+  expected->SetFilterByDivisions(true);
+  expected->SetIds(QVariantList{12, 40});
+  expected->SetExtraFilter(" AND P.ID > 0");
+  expected->SetGeneralPlace("220");
+  expected->SetInternalWorkers("221");
+  expected->SetExternalWorkers("222");
+  expected->SetWorkerCategories("2");
+  expected->SetExcludedOperations("3");
+  expected->SetPositionOutput(1);
+  expected->SetDivisionOutput(5);
+  expected->SetInclude2019(true);
+  expected->SetDateFrom(platform::EncodeDate(2021, 4, 2));
+  expected->SetIncludeHire("1");
+  expected->SetIncludeDismiss("0");
+  expected->SetIncludeMovement("1");
+  // Each text sent once, in the order the datasets are opened.
+  EXPECT_EQ(fHost.Server().CommandLog(),
+            (QStringList{expected->BuildSQL(pu2queries::MainSQL()),
+                         expected->BuildSQL(pu2queries::HireDismissSQL(), "A"),
+                         expected->BuildSQL(pu2queries::PositionSQL()),
+                         expected->BuildSQL(pu2queries::QualificationSQL(), "A"),
+                         expected->BuildSQL(pu2queries::PositionIdsSQL())}));
+  // Dismissals left out: A2, dismissed in the period, is not written; A4's
+  // transfer on 1 April lies before the period start.
+  QStringList persons;
+  for (const auto& row : fDpu.Rows("second_pu")) persons << row["insurance_number"].toString();
+  persons.sort();
+  EXPECT_EQ(persons, (QStringList{"A1", "A3"}));
+}
+
+TEST_F(PU2Run, ConfirmedReviewWritesTheRowsAsLeftInMainsOrderWithoutQueryingAgain) {
+  const TDpuEditorFunc before =
+      SetDpuEditorFunc([&](TClientDataSet* main, TClientDataSet*, TClientDataSet* position,
+                           TClientDataSet* qualification, const QVariant&) {
+        // The form orders the persons; here by surname, so that the order
+        // differs from the host's.
+        main->SetIndexFieldNames("last_name");
+        position->SetFiltered(false);
+        EXPECT_TRUE(position->Locate("ASSIGNMENT_ID", {2001}));
+        position->Edit();
+        position->FieldByName("NAME_POSITION")->SetAsString("ИСПРАВЛЕНО");
+        position->Post();
+        qualification->SetFiltered(false);
+        qualification->First();
+        while (!qualification->IsEmpty()) qualification->Delete();
+        return true;
+      });
+  auto g = MakePackageGenerator();
+  g->SetShowEditor(true);
+  fHost.Server().ResetCounters();
+  const bool written = g->Generate(false, QVariant(), 2021, 2);
+  SetDpuEditorFunc(before);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(fHost.Server().GetRecordsCount(), 5);
+
+  auto* pg = static_cast<TPU2PackageGenerator*>(g.get());
+  QStringList persons;
+  for (const auto& row : fDpu.Rows("second_pu", QStringLiteral("package_id = %1").arg(pg->PackageId())))
+    persons << row["insurance_number"].toString();
+  // БЕЛОВ(А), ИВАНОВ, КУЗНЕЦОВ, ПЕТРОВ, СИДОРОВ.
+  EXPECT_EQ(persons, (QStringList{"A7", "A1", "A4", "A2", "A3"}));
+  EXPECT_EQ(fDpu.Count("second_pu_r2", "name_position = 'ИСПРАВЛЕНО'"), 1);
+  EXPECT_EQ(fDpu.Count("second_pu_r2_qualification"), 0);
 }
 
 TEST_F(PU2Run, HostErrorOpeningPersonListShowsOneMessageAndEndsSilently) {
