@@ -119,8 +119,10 @@ int TPU2CommonRecordGenerator::FindOrCreateSecondPu(int PackageId) {
 
 void TPU2Section2RecordGenerator::WriteRecord(TClientDataSet* Source) {
   fCurrentId = Source->FieldByName(QStringLiteral("ID"))->AsString();
-  fConnection->StartTransaction();
   try {
+    // Inside the guard: a database that cannot be written (locked by the DPU
+    // program) is an error of this person, put to the user like any other.
+    fConnection->StartTransaction();
     FilterById(fHireDismiss.get());
     FilterById(fPosition.get());
     FilterById(fQualification.get());

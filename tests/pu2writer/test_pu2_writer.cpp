@@ -163,6 +163,45 @@ TEST(PU2WriterTest, QualificationOnlyGroupThenFullGroup) {
   EXPECT_EQ(position->FieldByName("CLASS")->AsString(), "6");
 }
 
+// A qualification-only group after a full group takes its class from where
+// the full group's qualification rows left off: the last row of that
+// selection, or none when the selection was empty.
+struct LaterClassCase {
+  const char* what;
+  QString fullGroupClass;
+  QString laterCode;  // position_code of the qualification-only group
+};
+
+void PrintTo(const LaterClassCase& c, std::ostream* os) { *os << c.what; }
+
+class PU2WriterLaterClassTest : public ::testing::TestWithParam<LaterClassCase> {};
+
+TEST_P(PU2WriterLaterClassTest, QualificationOnlyGroupAfterAFullGroup) {
+  const LaterClassCase& c = GetParam();
+  TWriterDb db;
+  TWriterRun run(db);
+  TPositionRow full{"P1"};
+  full.Hire = "01/04/2021";
+  full.Class = c.fullGroupClass;
+  TPositionRow qualificationOnly{"P1", 1, /*post=*/11};
+  qualificationOnly.Class = "0";
+  run.Load({{"P1"}}, {}, {full, qualificationOnly},
+           {{"P1", "10/04/2021", QString("3"), std::nullopt, "К-1"},
+            {"P1", "12/04/2021", QString("5"), std::nullopt, "К-2"},
+            {"P1", "14/04/2021", QString("7"), std::nullopt, "К-3"}});
+  run.WriteAll();
+  EXPECT_EQ(db.Rows("SELECT id, position_code, name_position FROM second_pu_r2 WHERE id = 2"),
+            QStringList({"2|" + c.laterCode + "|~"}))
+      << c.what;
+  EXPECT_TRUE(run.App().Messages().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PU2WriterLaterClassTest,
+    ::testing::Values(LaterClassCase{"full group selected one qualification (5)", "5", "1234-567-01-5-00"},
+                      LaterClassCase{"full group selected none: the class is empty", "9", "1234-567-01-"}),
+    [](const ::testing::TestParamInfo<LaterClassCase>& info) { return "case" + std::to_string(info.index); });
+
 TEST(PU2WriterTest, GroupsRoutedToThePreviousQuarterPackage) {
   TWriterDb db;
   TWriterRun run(db);

@@ -74,6 +74,27 @@ TEST_F(PU2WriterErrorTest, AnswerYesSkipsTheFailingPersonAndGoesOn) {
   EXPECT_FALSE(db.Connection()->InTransaction());
 }
 
+TEST(PU2WriterLockTest, DatabaseLockedByAnotherProgramIsPutToTheUserAsThePersonsError) {
+  TWriterDb db;
+  TWriterRun run(db);
+  TPositionRow row{"P1"};
+  row.Hire = "01/04/2021";
+  run.Load({{"P1", "ФАМИЛИЯ", "ИМЯ", "ОТЧЕСТВО"}}, {{"P1", 1, QString("01/04/2021")}}, {row}, {});
+  db.Exec("BEGIN IMMEDIATE");  // another program holds the write lock
+  run.App().QueueAnswer(false);
+  EXPECT_THROW(run.WriteAll(), platform::EAbort);
+  db.Exec("ROLLBACK");
+  ASSERT_EQ(run.App().Questions().size(), 1);
+  const QString question = run.App().Questions()[0];
+  EXPECT_TRUE(question.startsWith("Ошибка при обработке данных сотрудника:\nЛичный номер - P1\n"
+                                  "ФАМИЛИЯ ИМЯ ОТЧЕСТВО\nОшибка: "))
+      << question.toStdString();
+  EXPECT_TRUE(question.contains("is locked")) << question.toStdString();
+  EXPECT_TRUE(question.endsWith("\nПродолжить экспорт?"));
+  EXPECT_EQ(db.Count("second_pu"), 0);
+  EXPECT_FALSE(db.Connection()->InTransaction());
+}
+
 TEST(PU2WriterLookupTest, FailedLookupOfOwnRowSkipsThePersonWithItsOwnMessage) {
   TWriterDb db;
   db.Exec("ALTER TABLE second_pu RENAME TO second_pu_old");
