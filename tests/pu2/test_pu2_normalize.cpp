@@ -178,13 +178,20 @@ TEST_F(PU2Normalize, CardListedTwiceIsWorkedTwiceWithTheSameResult) {
   EXPECT_EQ(MainIds(), QStringList{"A"});
 }
 
-TEST_F(PU2Normalize, CardListedOnceKeepsPreviousQuarterMarkAfterChaining) {
+TEST_F(PU2Normalize, CardListedOnceKeepsPreviousQuarterMarkUntilTheSecondPass) {
   Load({Person("A")}, {{1, "A", VarNull(), 100, 12}}, {},
        {Pos(1, "A", 1, Day(2021, 1, 10), Day(2021, 3, 31)),
         Pos(1, "A", 2, Day(2021, 4, 15), VarNull(), "15/04/2021", "14/04/2021", "9", VarNull(), 101)});
   fGen->NormalizePositions();
   EXPECT_EQ(PositionValue(1, "DATA_ASSIGNMENT_TO"), "14.04.2021");
   EXPECT_EQ(PositionValue(1, "CURRENT_PERIOD"), "1");
+  // The second pass of a run (after the review) marks the rows as the first
+  // one chained them: the end no longer lies on 31 March.
+  fGen->NormalizePositions();
+  EXPECT_EQ(PositionValue(1, "CURRENT_PERIOD"), "0");
+  EXPECT_EQ(PositionValue(1, "DISMISS_DATE"), "14/04/2021");
+  EXPECT_EQ(PositionValue(2, "CURRENT_PERIOD"), "0");
+  EXPECT_EQ(MainIds(), QStringList{"A"});
 }
 
 TEST_F(PU2Normalize, CardNotInCardListKeepsItsRows) {
