@@ -11,8 +11,12 @@
 #include "platform/pluginfw/PlugInManager.h"
 #include "tests/support/HostDbFixture.h"
 
+#include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QPointer>
 #include <QProcess>
 #include <QStringDecoder>
@@ -31,6 +35,10 @@ class TorvexTest : public ::testing::Test {
   static void SetUpTestSuite() { shelltest::EnsureApplication(); }
 
   void SetUp() override {
+    // The command's dialog keeps its settings beside this test program; test
+    // processes that show it take turns.
+    fIniLock.setStaleLockTime(0);
+    ASSERT_TRUE(fIniLock.lock());
     fApp.SetDefaultAnswer(false);
     fForm = std::make_unique<host::THostMainForm>(fDb.AppServer());
     fApp.SetMainForm(static_cast<IDirectoryAccess*>(fForm.get()));
@@ -51,6 +59,13 @@ class TorvexTest : public ::testing::Test {
   }
 
   QString Path(const QString& name) const { return fDir.filePath(name); }
+
+  static QString IniFile() {
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    return program.absolutePath() + QLatin1Char('/') + program.completeBaseName() + QStringLiteral(".ini");
+  }
+
+  QLockFile fIniLock{IniFile() + QStringLiteral(".lock")};
 
   testsupport::THostDbFixture fDb;
   platform::TScriptedApplicationObject fApp;
@@ -133,10 +148,13 @@ TEST_F(TorvexTest, EachRunShowsAFreshDialogAndReleasesItAndTheReferences) {
   auto* directory = static_cast<host::TPersonalDirectory*>(static_cast<IPersonalDirectory*>(personal.get()));
   const int32_t refsBefore = directory->RefCount();
 
+  QFile::remove(IniFile());
   QList<QPointer<QWidget>> dialogs;
   QStringList captions;
   for (int run = 0; run < 2; ++run) {
     bool seenMarker = false;
+    bool deleteTicked = false;
+    bool runTicked = true;
     const bool shown = shelltest::WhileModal(
         kDialogClass,
         [&](QWidget* w) {
@@ -144,6 +162,15 @@ TEST_F(TorvexTest, EachRunShowsAFreshDialogAndReleasesItAndTheReferences) {
           w->setProperty("usedBefore", true);
           captions << w->windowTitle();
           dialogs << QPointer<QWidget>(w);
+          // The first dialog changes two choices; the second one shows them.
+          auto* deleteBox = w->findChild<QCheckBox*>(QStringLiteral("eDeleteFromPU2"));
+          auto* runBox = w->findChild<QCheckBox*>(QStringLiteral("eRunVvod"));
+          if (deleteBox && runBox) {
+            deleteTicked = deleteBox->isChecked();
+            runTicked = runBox->isChecked();
+            deleteBox->setChecked(true);
+            runBox->setChecked(false);
+          }
           static_cast<QDialog*>(w)->reject();
         },
         [&] { manager.ExecuteCommand(0, 0); });
@@ -151,8 +178,11 @@ TEST_F(TorvexTest, EachRunShowsAFreshDialogAndReleasesItAndTheReferences) {
     EXPECT_FALSE(seenMarker) << "run " << run << " reused a dialog";
     EXPECT_TRUE(dialogs.last().isNull()) << "run " << run << " left its dialog alive";
     EXPECT_EQ(directory->RefCount(), refsBefore) << "run " << run << " kept a reference";
+    EXPECT_EQ(deleteTicked, run == 1) << "run " << run;
+    EXPECT_EQ(runTicked, run == 0) << "run " << run;
   }
   EXPECT_EQ(captions[0], captions[1]);  // the version is appended once per dialog
+  QFile::remove(IniFile());
 }
 
 TEST_F(TorvexTest, HostApplicationObjectStandsInWhileThePlugInLives) {
