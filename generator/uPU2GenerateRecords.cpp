@@ -3,11 +3,12 @@
 // shows the review form when asked, and writes the persons.
 
 #include "generator/uPU2PackageGenerator.h"
+#include "generator/uDateWordFunc.h"
 #include "generator/uPU2RecordGenerator.h"
 
 namespace {
 
-QString FlagText(bool Value) { return Value ? QStringLiteral("1") : QStringLiteral("0"); }
+QString FlagText(bool Value) { return ChooseVariant(Value, QStringLiteral("1"), QStringLiteral("0")).toString(); }
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "generator/uPU2RecordGenerator.h"
 
+#include "generator/uDateWordFunc.h"
 #include "generator/uDpuEditor.h"
 #include "generator/uPU2Queries.h"
 #include "generator/uPackageGenerator.h"
@@ -62,8 +63,8 @@ QString TPU2CommonRecordGenerator::GetFromDate() const { return platform::Format
 
 QString TPU2CommonRecordGenerator::GetToDate() const {
   if (fDateTo != -1) return platform::FormatShortDate(fDateTo);
-  const QDate lastMonth = platform::DateTimeToDate(platform::EncodeDate(fYear, 3 * fQuarter, 1));
-  return platform::FormatShortDate(lastMonth.addMonths(1).addDays(-1));
+  // The first day of the quarter's last month, one month on, one day back.
+  return platform::FormatShortDate(AddMonths(platform::EncodeDate(fYear, 3 * fQuarter, 1), 1) - 1);
 }
 
 QString TPU2CommonRecordGenerator::GetAssignmentFrom() const {
@@ -77,8 +78,7 @@ QString TPU2CommonRecordGenerator::GetAssignmentTo() const {
 bool TPU2CommonRecordGenerator::IsPrevQuarterEnd(TDateTime Date) const {
   const TDateTime lastMonth =
       fQuarter == 1 ? platform::EncodeDate(fYear - 1, 12, 1) : platform::EncodeDate(fYear, 3 * (fQuarter - 1), 1);
-  const QDate end = platform::DateTimeToDate(lastMonth).addMonths(1).addDays(-1);
-  return Date == platform::DateToDateTime(end);
+  return Date == AddMonths(lastMonth, 1) - 1;
 }
 
 int32_t TPU2CommonRecordGenerator::NextId(const QString& TableName) {
