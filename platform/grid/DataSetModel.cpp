@@ -99,7 +99,10 @@ QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int
     const int field = FieldIndex(section);
     return field >= 0 ? fDataSet->Field(field)->DisplayLabel() : col.FieldName;
   }
-  if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::Alignment(col.Align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
+  // Captions wrap onto further lines rather than being cut.
+  if (role == Qt::TextAlignmentRole)
+    return QVariant::fromValue(Qt::Alignment(col.Align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter |
+                               Qt::AlignmentFlag(Qt::TextWordWrap));
   return {};
 }
 
