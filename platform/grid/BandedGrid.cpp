@@ -144,16 +144,23 @@ TBandedGrid::TBandedGrid(QWidget* parent) : QWidget(parent) {
   connect(fDelegate, &QAbstractItemDelegate::closeEditor, this, [this] { UpdateNavigator(); });
 
   QHeaderView* header = fView->horizontalHeader();
-  auto repaintBands = [this] { fBandHeader->update(); };
-  connect(header, &QHeaderView::sectionResized, this, repaintBands);
-  connect(header, &QHeaderView::geometriesChanged, this, repaintBands);
-  connect(fView->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaintBands);
+  // The band row is the context: the header and the scroll bar still signal
+  // while the grid's children are being destroyed.
+  QWidget* bands = fBandHeader;
+  auto repaintBands = [bands] { bands->update(); };
+  connect(header, &QHeaderView::sectionResized, bands, repaintBands);
+  connect(header, &QHeaderView::geometriesChanged, bands, repaintBands);
+  connect(fView->horizontalScrollBar(), &QScrollBar::valueChanged, bands, repaintBands);
   UpdateNavigator();
 }
 
 TBandedGrid::~TBandedGrid() {
   // Stop following the dataset before the view goes.
   fModel->SetDataSet(nullptr);
+  // The children are destroyed after this object's own part: whatever they
+  // signal on the way (resized sections, a moved scroll bar) must not reach
+  // handlers of a grid that is gone.
+  for (QObject* child : findChildren<QObject*>()) child->blockSignals(true);
 }
 
 QWidget* TBandedGrid::BandHeader() const { return fBandHeader; }
