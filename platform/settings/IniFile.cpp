@@ -8,6 +8,7 @@
 #include <SimpleIni.h>
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace platform {
 
@@ -25,7 +26,9 @@ void TIniFile::Load() const {
   if (d->loaded) return;
   d->loaded = true;
   d->ini.Reset();
-  if (QFile::exists(fFileName)) d->ini.LoadFile(QFile::encodeName(fFileName).constData());
+  // Only a regular file is read: a folder in the file's place has no values
+  // (and cannot be written, which WriteString reports).
+  if (QFileInfo(fFileName).isFile()) d->ini.LoadFile(QFile::encodeName(fFileName).constData());
 }
 
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& def) const {
