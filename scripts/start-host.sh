@@ -3,11 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=build/dev/bin
-if [ -x "$bin/dpuhost" ]; then
-  cmd=("$bin/dpuhost" --plugins "$bin" --data build/dev/demo "$@")
-else
-  cmd=("$bin/hostdemo" build/dev/demo "$@")
-fi
+cmd=("$bin/dpuhost" --plugins "$bin" --data build/dev/demo "$@")
 if [ -z "${DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "${cmd[@]}"
 fi
