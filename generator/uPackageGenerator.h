@@ -148,7 +148,6 @@ class TAbstractPackageGenerator : public platform::TInterfacedObject<IPackageGen
   void RollbackOpenTransaction() noexcept;
 
  protected:
-
   platform::TIntfPtr<IProgressIntf> fProgress;
   platform::TDpuConnection* fConnection = nullptr;
   std::unique_ptr<platform::TDpuQuery> fQuery;

@@ -5,6 +5,8 @@
 
 #include "DlgRunSupport.h"
 
+#include "generator/uPU2RecordGenerator.h"
+
 #include <QCheckBox>
 #include <QFile>
 #include <QProgressBar>
@@ -35,10 +37,11 @@ void ExecOnDialogConnection(F& d, const QString& sql) {
 // the same error for every user.
 void MakeReadOnly(F& d) { ExecOnDialogConnection(d, QStringLiteral("PRAGMA query_only = ON")); }
 
-// A data.db that cannot grow by a single page, as on a full disk: small
-// pages, so that a few rows need a new one, and the file held at its size.
 class RunFailuresTest : public TRunFixture {
  protected:
+  // A data.db that cannot grow by a single page, as on a full disk: small
+  // pages, so that a few rows need a new one (ShrinkPages, before the dialog
+  // opens the file), and the file held at its size on the dialog's connection.
   void ShrinkPages() {
     fDpu.Exec(QStringLiteral("PRAGMA page_size = 512"));
     fDpu.Exec(QStringLiteral("VACUUM"));
@@ -70,7 +73,7 @@ TEST_F(RunFailuresTest, AWriteErrorEndsWithTheErrorBoxAndTheDialogGoesOn) {
   struct Case {
     const char* name;
     bool pu1;
-    std::function<void()> before;  // on data.db before the dialog opens it
+    std::function<void()> before;   // before the dialog is made (data.db, the review form)
     std::function<void(F&)> after;  // on the dialog once it is shown
     const char* error;              // a part of SQLite's own text
     qint64 packages;                // package rows left
@@ -79,14 +82,21 @@ TEST_F(RunFailuresTest, AWriteErrorEndsWithTheErrorBoxAndTheDialogGoesOn) {
   const Case cases[] = {
       {"ПУ-1, data.db read-only", true, [] {}, MakeReadOnly, "attempt to write a readonly database", 0, 0},
       {"ПУ-2, data.db read-only", false, [] {}, MakeReadOnly, "attempt to write a readonly database", 0, 0},
+      // Both packages stay, as after any error (the run made them first).
+      {"ПУ-2, review asked, no review form", false, [] { SetDpuEditorFunc({}); },
+       [](F& d) { d.eShowDpuEditor->setChecked(true); }, "Форма просмотра данных недоступна", 2, 0},
       {"ПУ-1, the disk full", true, [this] { ShrinkPages(); }, HoldAtItsSize, "database or disk is full", 1, 1},
       // Changes the schema for good: the last case.
       {"ПУ-1, a first_pu column missing", true,
        [this] { fDpu.Exec(QStringLiteral("ALTER TABLE first_pu DROP COLUMN birthday")); }, [](F&) {},
        "table first_pu has no column named birthday", 1, 0},
   };
+  // The review form installed now; a case takes it away, the next puts it back.
+  const TDpuEditorFunc reviewForm = SetDpuEditorFunc({});
+  SetDpuEditorFunc(reviewForm);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    SetDpuEditorFunc(reviewForm);
     fDialog.reset();
     fDpu.Exec(QStringLiteral("DELETE FROM first_pu"));
     fDpu.Exec(QStringLiteral("DELETE FROM package"));
@@ -122,6 +132,7 @@ TEST_F(RunFailuresTest, AWriteErrorEndsWithTheErrorBoxAndTheDialogGoesOn) {
     EXPECT_EQ(Count("package"), c.packages);
     fDialog.reset();
   }
+  SetDpuEditorFunc(reviewForm);
 }
 
 TEST_F(RunFailuresTest, WhatTheUserWasShownOrChoseEndsTheRunWithoutASecondBox) {
