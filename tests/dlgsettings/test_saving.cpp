@@ -60,15 +60,7 @@ class TFolderWatch {
   int fFd;
 };
 
-class SavingTest : public SettingsTest {
- protected:
-  void SetUp() override {
-    SettingsTest::SetUp();
-    fFolder = fDir.filePath(QStringLiteral("dpu"));
-    MakeDpuDatabase(fFolder);
-  }
-  QString fFolder;
-};
+using SavingTest = WithDatabaseTest;
 
 TEST_F(SavingTest, AllKeysReachTheFileInOneReplacement) {
   WriteIni(HostFile(QStringLiteral("DatabasePath=%1\n").arg(fFolder)));
@@ -101,13 +93,16 @@ TEST_F(SavingTest, FailedSavingLeavesTheFileAsItWas) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     app.ClearRecords();
-    if (c.installedAt)
+    if (c.installedAt) {
       WriteRegistry({{kProduct1, {{QStringLiteral("InstallLocation"), '"' + QString::fromUtf8(c.installedAt) + '"'}}}});
+    }
     WriteIni(HostFile(c.installedAt ? QString() : QStringLiteral("DatabasePath=%1\n").arg(fFolder)));
     const QByteArray before = ReadFile(IniPath());
     auto dlg = Show();
     ASSERT_TRUE(dlg->Timer1->isActive()) << "shown to the end";
-    if (c.installedAt) ASSERT_TRUE(dlg->ProgramPath->text().contains('\n'));
+    if (c.installedAt) {
+      ASSERT_TRUE(dlg->ProgramPath->text().contains('\n'));
+    }
     Tick(dlg->eWorkers, {1, 2, 3});
     {
       std::optional<testsupport::TFileSizeLimit> full;

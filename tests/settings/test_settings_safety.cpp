@@ -5,6 +5,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/settings/IniFile.h"
 #include "tests/support/FileSizeLimit.h"
+#include "SettingsFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,8 @@
 #include <unistd.h>
 
 using namespace platform;
+using settingstest::ReadFile;
+using settingstest::WriteFile;
 
 namespace {
 
@@ -39,19 +42,6 @@ QByteArray HostFile() {
       "; saved at exit\n";
   for (int i = 0; i < 400; ++i) text += "Column" + QByteArray::number(i) + "=width " + QByteArray::number(i * 7) + "\n";
   return text;
-}
-
-QString WriteFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(bytes);
-  return path;
-}
-
-QByteArray ReadFile(const QString& path) {
-  QFile f(path);
-  f.open(QIODevice::ReadOnly);
-  return f.readAll();
 }
 
 QStringList FolderEntries(const QTemporaryDir& dir) {
