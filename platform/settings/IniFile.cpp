@@ -146,6 +146,8 @@ void TIniFile::Save() {
   QByteArray bytes;
   QString error;
   if (!ReadFileBytes(fFileName, &bytes, &error)) throw fail(error);
+  // The INI reader stops at a NUL byte: saving would drop what follows it.
+  if (bytes.contains('\0')) throw fail(QStringLiteral("the file holds a NUL character"));
   TIni ini;
   if (ini.LoadData(bytes.constData(), size_t(bytes.size())) < 0) throw fail(QStringLiteral("cannot be read"));
   for (const TWrite& w : writes) Apply(ini, w);

@@ -35,10 +35,11 @@ class TIniFile {
   bool ReadBool(const QString& section, const QString& key, bool def) const;
 
   // Writes the value (saved at once, or by UpdateFile inside an update).
-  // platform::Exception naming the file when it cannot be written, and for a
-  // section, key or value that holds a line break (CR or LF) or a NUL
-  // character, which could not be read back as written: such a value is
-  // never written.
+  // platform::Exception naming the file when it cannot be written (also when
+  // it cannot be read, or holds a NUL byte: the reader stops there, so a save
+  // would drop the rest), and for a section, key or value that holds a line
+  // break (CR or LF) or a NUL character, which could not be read back as
+  // written: such a value is never written.
   void WriteString(const QString& section, const QString& key, const QString& value);
   void WriteInteger(const QString& section, const QString& key, int value);
   void WriteBool(const QString& section, const QString& key, bool value);  // "1" / "0"

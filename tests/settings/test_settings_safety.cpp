@@ -147,6 +147,22 @@ TEST(IniFileSafety, LineBreaksAndNulAreRefused) {
   }
 }
 
+// A damaged file that holds a NUL byte is not rewritten: the host's keys
+// after it would be lost.
+TEST(IniFileSafety, FileHoldingANulIsLeftAsItIs) {
+  QTemporaryDir dir;
+  const QByteArray before = QByteArray("[Main]\nTheme=dark") + '\0' + HostFile();
+  const QString path = WriteFile(dir.filePath("host.ini"), before);
+  TIniFile ini(path);
+  try {
+    ini.WriteString("DPU_EXPORT", "Run", "1");
+    ADD_FAILURE() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "Cannot write the settings file " + path + ": the file holds a NUL character");
+  }
+  EXPECT_EQ(ReadFile(path), before);
+}
+
 // Writes between BeginUpdate and UpdateFile are read back at once and reach
 // the file together; what others wrote to the file meanwhile is kept; an
 // update that is never saved writes nothing.
