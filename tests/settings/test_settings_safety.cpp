@@ -214,15 +214,22 @@ TEST(IniFileSafety, KillWhileSavingLeavesAWholeFile) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      // Saves the keys over and over, every save with a value of its own.
-      for (int n = 0;; ++n) {
-        TIniFile ini(path);
-        ini.BeginUpdate();
-        for (const QString& key : keys) ini.WriteString("DPU_EXPORT", key, QStringLiteral("%1-%2").arg(round).arg(n));
-        ini.UpdateFile();
+      // Saves the keys over and over, every save with a value of its own,
+      // until it is killed; it never returns to the test.
+      try {
+        for (int n = 0;; ++n) {
+          TIniFile ini(path);
+          ini.BeginUpdate();
+          for (const QString& key : keys)
+            ini.WriteString("DPU_EXPORT", key, QStringLiteral("%1-%2").arg(round).arg(n));
+          ini.UpdateFile();
+        }
+      } catch (...) {
       }
+      _exit(1);
     }
-    usleep(useconds_t(QRandomGenerator::global()->bounded(500, 20000)));
+    // Later rounds wait longer, so that a slow disk still sees whole saves.
+    usleep(useconds_t(QRandomGenerator::global()->bounded(500, 2000 + round * 2000)));
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
