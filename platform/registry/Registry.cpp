@@ -59,26 +59,58 @@ class TLineReader {
         fPos = fEnd;
         return true;
       }
-      if (fPos > 0) {
-        std::memmove(data, data + fPos, size_t(fEnd - fPos));
-        fEnd -= fPos;
-        fPos = 0;
-      }
-      if (fEnd == kMaxLine) {  // a line that does not fit: its start, then skip the rest
+      if (fPos == 0 && fEnd == kMaxLine) {  // a line that does not fit: its start, then skip the rest
         Hand(data, fEnd, true, line, size, cut);
         fPos = fEnd;
         fSkipping = true;
         return true;
       }
-      const qint64 n = fIn.read(data + fEnd, kMaxLine - fEnd);
-      if (n <= 0)
-        fEof = true;
-      else
-        fEnd += n;
+      Refill();
+    }
+  }
+
+  // Passes over whole lines up to the next one that starts with c, without
+  // splitting them; Next then gives that line (or, at a line too long for
+  // the buffer, that line).
+  void SkipToLineStartingWith(char c) {
+    const char* const data = fBuf.constData();
+    while (!fSkipping) {
+      const char* const start = data + fPos;
+      const char* const end = data + fEnd;
+      if (start < end && *start == c) return;
+      for (const char* from = start; from < end;) {
+        const char* hit = static_cast<const char*>(std::memchr(from, c, size_t(end - from)));
+        if (!hit) break;
+        if (hit[-1] == '\n') {  // hit > start: *start is not c
+          fPos = hit - data;
+          return;
+        }
+        from = hit + 1;
+      }
+      // None here: drop the buffer's whole lines and read on.
+      const char* lastNl = static_cast<const char*>(memrchr(start, '\n', size_t(end - start)));
+      if (!lastNl || fEof) return;
+      fPos = lastNl - data + 1;
+      Refill();
     }
   }
 
  private:
+  // Moves the unread rest to the front and reads more behind it.
+  void Refill() {
+    char* const data = fBuf.data();
+    if (fPos > 0) {
+      std::memmove(data, data + fPos, size_t(fEnd - fPos));
+      fEnd -= fPos;
+      fPos = 0;
+    }
+    if (fEnd == kMaxLine) return;
+    const qint64 n = fIn.read(data + fEnd, kMaxLine - fEnd);
+    if (n <= 0)
+      fEof = true;
+    else
+      fEnd += n;
+  }
   static void Hand(const char* p, qsizetype n, bool isCut, const char** line, qsizetype* size, bool* cut) {
     if (n > 0 && p[n - 1] == '\r') --n;
     *line = p;
@@ -149,6 +181,32 @@ const char* Unescape(const char* p, const char* end, char terminator, QString* o
   return nullptr;
 }
 
+// Whether the key name that starts at p (after "[") is wanted (lower-case).
+// Key names are written with "\\" between levels. A name of plain ASCII is
+// compared on its bytes, stopping at the first difference; any other is
+// decoded first.
+bool KeyLineNames(const char* p, const char* end, const QString& wanted, QString* scratch) {
+  const QChar* w = wanted.constData();
+  const QChar* const wEnd = w + wanted.size();
+  for (const char* q = p; q < end; ++w) {
+    char c = *q++;
+    if (static_cast<unsigned char>(c) >= 0x80) break;
+    if (c == ']') return w == wEnd;
+    if (c == '\\') {
+      if (q == end || *q != '\\') break;  // another escape
+      ++q;
+    } else if (c >= 'A' && c <= 'Z') {
+      c = char(c - 'A' + 'a');
+    }
+    if (w == wEnd || *w != QLatin1Char(c)) {
+      // Equal only through case folding beyond ASCII: left to the decoding.
+      if (w != wEnd && w->unicode() >= 0x80) break;
+      return false;
+    }
+  }
+  return Unescape(p, end, ']', scratch) && scratch->compare(wanted, Qt::CaseInsensitive) == 0;
+}
+
 bool StartsWith(const char* p, const char* end, const char* prefix) {
   const size_t n = std::strlen(prefix);
   return size_t(end - p) >= n && std::memcmp(p, prefix, n) == 0;
@@ -194,7 +252,10 @@ bool TRegistry::ReadKey(QIODevice& in, const QString& key, TValues* values) {
   const char* line;
   qsizetype size;
   bool cut;
-  while (reader.Next(&line, &size, &cut)) {
+  for (;;) {
+    // Only a key line can start the key asked for.
+    if (headerRead && !inKey) reader.SkipToLineStartingWith('[');
+    if (!reader.Next(&line, &size, &cut)) break;
     const char* const end = line + size;
     if (continued) {  // the rest of a binary value
       continued = !cut && size > 0 && end[-1] == '\\';
@@ -206,10 +267,7 @@ bool TRegistry::ReadKey(QIODevice& in, const QString& key, TValues* values) {
         headerRead = true;
         wanted = win64 ? MapTo32BitView(asked) : asked;
       }
-      // Key names are written with "\\" between levels; the cheap length
-      // test first: escapes only make a name shorter than its text.
-      inKey = !cut && size - 1 >= wanted.size() && Unescape(line + 1, end, ']', &scratch) &&
-              scratch.size() == wanted.size() && scratch.compare(wanted, Qt::CaseInsensitive) == 0;
+      inKey = !cut && KeyLineNames(line + 1, end, wanted, &scratch);
       found = found || inKey;
       continue;
     }

@@ -139,6 +139,8 @@ TEST(Registry, EscapesAndNames) {
       {"escaped key name", "[Software\\\\Caf\\xe9\\\\A\\]B] 17", "\"Name\"=\"v\"", "SOFTWARE\\CAFÉ\\a]b", "Name", "v"},
       {"Cyrillic key, other case", "[Software\\\\\\x0414\\x041f\\x0423]", "\"Name\"=\"v\"",
        QString::fromUtf8("software\\дпу"), "Name", "v"},
+      {"a letter that folds to ASCII (Kelvin sign)", "[Software\\\\\xE2\x84\xAA" "ey]", "\"Name\"=\"v\"",
+       "software\\KEY", "Name", "v"},
       {"REG_SZ written as str", "[Software\\\\Vvod]", "\"Name\"=str:\"v\"", "Software\\Vvod", "Name", "v"},
       {"Windows line ends", "[Software\\\\Vvod] 1\r", "\"Name\"=\"v\"\r", "Software\\Vvod", "Name", "v"},
   };
@@ -190,4 +192,27 @@ TEST(Registry, ReadsAKeyFromAStream) {
   in.seek(0);
   EXPECT_FALSE(TRegistry::ReadKey(in, "Software\\Other", &values));
   EXPECT_TRUE(values.isEmpty());
+}
+
+// The file is read in blocks of 1 MiB: a key line, or the value line after
+// it, that the end of a block splits is read whole.
+TEST(Registry, LinesSplitBetweenReads) {
+  const QByteArray head = "WINE REGISTRY Version 2\n\n[Software\\\\Pad]\n\"Pad\"=\"";
+  const QByteArray key = "[Software\\\\Vvod] 1\n\"Name\"=\"v\"\n";
+  for (const int shift : {-40, -17, -2, -1, 0, 1, 2, 17, 40}) {
+    SCOPED_TRACE(shift);
+    // The key line starts shift bytes after the end of the first block.
+    const qsizetype pad = (1 << 20) + shift - head.size() - 2;
+    QBuffer in;
+    in.setData(head + QByteArray(pad, 'x') + "\"\n" + key);
+    ASSERT_EQ(in.data().indexOf('['), head.indexOf('['));
+    ASSERT_EQ(in.data().indexOf("[Software\\\\Vvod]"), (1 << 20) + shift);
+    in.open(QIODevice::ReadOnly);
+    TRegistry::TValues values;
+    ASSERT_TRUE(TRegistry::ReadKey(in, "Software\\Vvod", &values));
+    EXPECT_EQ(values.value("name").toString(), "v");
+    in.seek(0);
+    ASSERT_TRUE(TRegistry::ReadKey(in, "Software\\Pad", &values));
+    EXPECT_EQ(values.value("pad").toString().size(), pad);
+  }
 }
