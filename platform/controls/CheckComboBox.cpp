@@ -139,8 +139,12 @@ void TCheckComboBox::showPopup() {
   if (!size.isValid()) {
     const int rows = qBound(1, Count(), 12);
     const int rowHeight = qMax(fList->sizeHintForRow(0), fontMetrics().height() + 4);
-    // As wide as the longest item with its check box, as the list draws it.
-    int listWidth = fList->sizeHintForColumn(0) + 2 * fList->frameWidth() + 2;
+    // As wide as the longest item with its check box, as the list draws it
+    // (in the font it has once polished as a window of its own).
+    fPopup->ensurePolished();
+    fList->ensurePolished();
+    // The list's frame, the layout's margins and the drop-down's own frame.
+    int listWidth = fList->sizeHintForColumn(0) + 2 * fList->frameWidth() + 2 + 2 * fPopup->frameWidth();
     if (Count() > rows) listWidth += fList->verticalScrollBar()->sizeHint().width();
     size = QSize(qMax(width(), listWidth), rows * rowHeight + 6 + (fPopupSizeable ? 14 : 0));
   }
