@@ -88,28 +88,8 @@ TEST(QtTexts, StandardButtonsReadRussianFromTheHostOrFromThePlugIn) {
 
 // --- the demo through the host's command -----------------------------------------------
 
-// Calls action once condition holds, polling every 20 ms (a minute at most).
-void WhenReady(const std::function<bool()>& condition, const std::function<void()>& action) {
-  auto* timer = new QTimer;
-  auto* waited = new int(0);
-  QObject::connect(timer, &QTimer::timeout, [=] {
-    const bool ready = condition();
-    if (ready || ++*waited > 3000) {
-      timer->stop();
-      timer->deleteLater();
-      delete waited;
-      if (ready) action();
-      else ADD_FAILURE() << "the awaited state never came";
-    }
-  });
-  timer->start(20);
-}
-
-QWidget* VisibleModal(const char* className) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible() && w->isModal() && w->inherits(className)) return w;
-  return nullptr;
-}
+using shelltest::VisibleModal;
+using shelltest::WhenReady;
 
 // A picture of a window with an open drop-down over it.
 void SaveWithPopup(QWidget* window, QWidget* popup, const QString& file) {
