@@ -37,35 +37,8 @@ namespace {
 const QString kSection = QStringLiteral("DPU_EXPORT");
 const QString kDone = QStringLiteral("Экспорт данных успешно завершен!");
 
-// Calls action once condition holds, polling every 20 ms; gives up after a
-// minute (closing every modal window so that the test ends).
-void WhenReady(const std::function<bool()>& condition, const std::function<void()>& action) {
-  auto* timer = new QTimer;
-  auto* waited = new int(0);
-  QObject::connect(timer, &QTimer::timeout, [=] {
-    if (condition()) {
-      timer->stop();
-      timer->deleteLater();
-      delete waited;
-      action();
-      return;
-    }
-    if (++*waited > 3000) {
-      timer->stop();
-      timer->deleteLater();
-      delete waited;
-      ADD_FAILURE() << "the awaited state never came";
-      while (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-    }
-  });
-  timer->start(20);
-}
-
-QWidget* VisibleModal(const char* className) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible() && w->isModal() && w->inherits(className)) return w;
-  return nullptr;
-}
+using shelltest::VisibleModal;
+using shelltest::WhenReady;
 
 // The stand-in host with the built plug-in library loaded, on the demo host
 // database; the host's application object records every message.
