@@ -95,6 +95,17 @@ int32_t TPU2CommonRecordGenerator::NextId(const QString& TableName) {
   return value + 1;
 }
 
+int32_t TPU2CommonRecordGenerator::DatabaseMaxId(const QString& TableName) {
+  const QString table = QString(TableName).replace(QLatin1Char('"'), QLatin1String("\"\""));
+  fQuery->SetSQL(QStringLiteral("SELECT max(COALESCE((SELECT CAST(seq AS INTEGER) FROM SQLITE_SEQUENCE WHERE name = "
+                                "%1), 0), COALESCE((SELECT max(id) FROM \"%2\"), 0))")
+                     .arg(Quoted(QString(TableName).replace(QLatin1Char('\''), QLatin1String("''"))), table));
+  fQuery->Open();
+  const int32_t value = fQuery->Eof() ? 0 : int32_t(fQuery->Field(0).toLongLong());
+  fQuery->Close();
+  return value;
+}
+
 QString TPU2CommonRecordGenerator::BuildSQL(const QString& SQL) {
   return BuildSQL(SQL, QStringLiteral("ASSIGNMENT"));
 }
@@ -149,6 +160,7 @@ void TPU2Section2RecordGenerator::Init() {
   fPosition->SetIndexFieldNames(QStringLiteral("insurance_number; ID_POST"));
   fQualification = MakeHostDataSet(fRemoteServer, QString());
   fPositionIds = MakeHostDataSet(fRemoteServer, QString());
+  fBatch->SetOnTransactionStart([this] { BeginWriteTransaction(); });
 }
 
 void TPU2Section2RecordGenerator::Prepare() {

@@ -30,9 +30,11 @@ TRecordsGenerator::TRecordsGenerator(TDpuConnection* Connection, const TIntfPtr<
   fSource->SetProviderName(QStringLiteral("dspQuery"));
   fSource->SetRemoteServer(fRemoteServer);
   fProgress = Progress;
+  fBatch = std::make_unique<TDpuWriteBatch>(fConnection);
 }
 
 TRecordsGenerator::~TRecordsGenerator() {
+  fBatch.reset();
   fSource.reset();
   fQuery.reset();
 }
@@ -115,10 +117,27 @@ void TRecordsGenerator::Generate() {
   if (fProgress) fProgress->IncMax(fSource->RecordCount());
   TControlsOff off(fSource.get());
   fSource->First();
-  while (!fSource->Eof()) {
-    WriteRecord(fSource.get());
-    fSource->Next();
-    if (fProgress) fProgress->Step(1);
+  try {
+    while (!fSource->Eof()) {
+      WriteRecord(fSource.get());
+      fBatch->CommitIfDue();
+      fSource->Next();
+      if (fProgress) fProgress->Step(1);
+    }
+    fBatch->Commit();
+  } catch (...) {
+    // Whatever ends the walk, the whole persons (rows) written so far stay,
+    // and the error reaches the user with the write lock let go.
+    try {
+      if (fBatch->ItemOpen()) fBatch->FailItem();
+      fBatch->Commit();
+    } catch (...) {
+    }
+    throw;
   }
   fSource->Close();
+}
+
+void TRecordsGenerator::CommitAfterLastRow(TClientDataSet* Source) {
+  if (Source->RecNo() >= Source->RecordCount()) fBatch->Commit();
 }

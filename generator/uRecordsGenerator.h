@@ -12,6 +12,7 @@
 #include "platform/dataset/AppServer.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dpudb/DpuDatabase.h"
+#include "platform/dpudb/DpuWriteBatch.h"
 
 #include <QString>
 #include <QVariant>
@@ -54,6 +55,14 @@ class TRecordsGenerator {
   platform::TClientDataSet* Source() const { return fSource.get(); }
   platform::TDpuQuery* Query() const { return fQuery.get(); }
 
+  // The writes of the walk: many persons (rows) a transaction, a savepoint
+  // each, committed at the batch's interval, before any message box and at
+  // the end of the walk.
+  platform::TDpuWriteBatch* Batch() const { return fBatch.get(); }
+  // Persons (rows) left out of the walk after errors the user chose to go
+  // on from.
+  int SkippedCount() const { return fSkipped; }
+
   // Called once right after construction by CreateRecordsGenerator: runs Init.
   void AfterConstruction() { Init(); }
 
@@ -87,6 +96,10 @@ class TRecordsGenerator {
   // The last step of construction. The base does nothing.
   virtual void Init();
 
+  // Ends the batch's current transaction when Source stands on its last row:
+  // the walk's last person (row) is committed with it.
+  void CommitAfterLastRow(platform::TClientDataSet* Source);
+
   // For a field of the source that exists and is not null: latinizes its text
   // and clears "document_number" and "document_serial" when present.
   void LatinizeField(const QString& FieldName);
@@ -100,6 +113,8 @@ class TRecordsGenerator {
   QString fExtraFilter;
   platform::TIntfPtr<IProgressIntf> fProgress;
   int32_t fPrevPackageId = 0;
+  std::unique_ptr<platform::TDpuWriteBatch> fBatch;
+  int fSkipped = 0;
 };
 
 // A record generator "class": makes the generator of one kind, initialised.
