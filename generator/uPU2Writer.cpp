@@ -16,7 +16,9 @@
 //
 // Values placed into filter texts go through QuoteFilterValue (apostrophes
 // doubled), so a personal number or a code holding an apostrophe selects its
-// own rows and cannot change the filter.
+// own rows and cannot change the filter. Filter texts are put together in one
+// pass (never a QString::arg over a text that already holds a value, which
+// would read a "%1" in the value as a place for the next one).
 
 #include "generator/uPU2RecordGenerator.h"
 #include "generator/uPositionRules.h"
@@ -248,7 +250,7 @@ void TPU2Section2RecordGenerator::WritePositions(TClientDataSet* DataSet, int Pe
   auto groupCursor = std::make_unique<TClientDataSet>();
   DataSet->First();
   const QString personFilter =
-      QStringLiteral("ID = %1 AND CURRENT_PERIOD = %2").arg(Quoted(fCurrentId)).arg(Period);
+      QStringLiteral("ID = ") + Quoted(fCurrentId) + QStringLiteral(" AND CURRENT_PERIOD = ") + QString::number(Period);
   DataSet->SetFilter(personFilter);
   DataSet->SetFiltered(true);
   groupCursor->CloneCursor(DataSet);
