@@ -2,6 +2,7 @@
 
 #include "generator/uDateWordFunc.h"
 #include "generator/uDpuEditor.h"
+#include "generator/uIdChunks.h"
 #include "generator/uPU2Queries.h"
 #include "generator/uPackageGenerator.h"
 #include "platform/core/Exceptions.h"
@@ -168,18 +169,27 @@ void TPU2Section2RecordGenerator::Prepare() {
   fNextR2Id = NextId(QStringLiteral("second_pu_r2"));
   fNextHireDismissId = NextId(QStringLiteral("second_pu_hire_dismiss"));
   // HireDismiss and Qualification read the assignment table under the alias A.
-  fHireDismiss->SetCommandText(BuildSQL(pu2queries::HireDismissSQL(), QStringLiteral("A")));
-  fPositionIds->SetCommandText(BuildSQL(pu2queries::PositionIdsSQL()));
-  fPosition->SetCommandText(BuildSQL(pu2queries::PositionSQL()));
-  fQualification->SetCommandText(BuildSQL(pu2queries::QualificationSQL(), QStringLiteral("A")));
+  const std::pair<TClientDataSet*, QStringList> details[] = {
+      {fHireDismiss.get(), DetailTexts(pu2queries::HireDismissSQL(), QStringLiteral("A"))},
+      {fPositionIds.get(), DetailTexts(pu2queries::PositionIdsSQL(), QStringLiteral("ASSIGNMENT"))},
+      {fPosition.get(), DetailTexts(pu2queries::PositionSQL(), QStringLiteral("ASSIGNMENT"))},
+      {fQualification.get(), DetailTexts(pu2queries::QualificationSQL(), QStringLiteral("A"))},
+  };
+  for (const auto& [dataset, texts] : details) {
+    dataset->SetCommandText(texts.first());
+    fDetailTexts.insert(dataset, texts);
+  }
+}
+
+QStringList TPU2Section2RecordGenerator::DetailTexts(const QString& SQL, const QString& AssignmentAlias) {
+  return BuildChunkedSQL(fFilterByDivisions ? fIds : QVariant(),
+                         [&] { return BuildSQL(SQL, AssignmentAlias); });
 }
 
 void TPU2Section2RecordGenerator::Load() {
   TPU2CommonRecordGenerator::Load();
-  fHireDismiss->Open();
-  fPosition->Open();
-  fQualification->Open();
-  fPositionIds->Open();
+  for (TClientDataSet* dataset : {fHireDismiss.get(), fPosition.get(), fQualification.get(), fPositionIds.get()})
+    OpenChunked(dataset, fRemoteServer, dataset->ProviderName(), fDetailTexts.value(dataset));
   NormalizePositions();
   MergeQualifications();
 }

@@ -201,6 +201,12 @@ class TPU2Section2RecordGenerator : public TPU2CommonRecordGenerator {
   std::unique_ptr<platform::TClientDataSet> fQualification;
   QString fCurrentId;
   std::unique_ptr<platform::TClientDataSet> fPositionIds;
+  // The texts each detail dataset is opened with (several for a long list
+  // of divisions).
+  QHash<platform::TClientDataSet*, QStringList> fDetailTexts;
+
+  // The texts of a host text with the division condition, in chunks.
+  QStringList DetailTexts(const QString& SQL, const QString& AssignmentAlias);
 };
 
 // The review form of a ПУ-2 run: shown with Main, HireDismiss, Position,

@@ -1,5 +1,6 @@
 #include "generator/uRecordsGenerator.h"
 
+#include "generator/uIdChunks.h"
 #include "platform/app/Application.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Variant.h"
@@ -23,7 +24,7 @@ QString QuoteFilterValue(const QString& Value) {
 
 TRecordsGenerator::TRecordsGenerator(TDpuConnection* Connection, const TIntfPtr<IAppServer>& RemoteServer,
                                      const TIntfPtr<IProgressIntf>& Progress)
-    : fRemoteServer(RemoteServer), fConnection(Connection) {
+    : fRemoteServer(RemoteServer), fConnection(Connection), fIdChunkSize(kHostIdListLimit) {
   fQuery = std::make_unique<TDpuQuery>();
   fQuery->SetConnection(fConnection);
   fSource = std::make_unique<TClientDataSet>();
@@ -73,12 +74,17 @@ struct TControlsOff {
 };
 }  // namespace
 
+QStringList TRecordsGenerator::BuildChunkedSQL(const QVariant& Keys, const std::function<QString()>& Build) {
+  return ChunkedTexts(Keys, fIdChunkSize, [this](const QVariant& chunk) { fIds = chunk; }, Build);
+}
+
 void TRecordsGenerator::OpenSource() {
   if (fSource->Active()) return;
-  fSource->SetCommandText(BuildSQL(GetSourceSQL()));
+  const QStringList texts = BuildChunkedSQL(fIds, [this] { return BuildSQL(GetSourceSQL()); });
+  fSource->SetCommandText(texts.first());
   TControlsOff off(fSource.get());
   try {
-    fSource->Open();
+    OpenChunked(fSource.get(), fRemoteServer, fSource->ProviderName(), texts);
   } catch (const EAbort&) {
     throw;
   } catch (const std::exception& e) {

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QVariant>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 // Cyrillic letters that look like Latin capitals (ЕТОРУАНКХСВМ), in either
@@ -63,6 +64,11 @@ class TRecordsGenerator {
   // on from.
   int SkippedCount() const { return fSkipped; }
 
+  // The most ids placed into one host IN list; a longer selection is sent in
+  // chunks of this size (kHostIdListLimit unless set).
+  int IdChunkSize() const { return fIdChunkSize; }
+  void SetIdChunkSize(int Value) { fIdChunkSize = Value; }
+
   // Called once right after construction by CreateRecordsGenerator: runs Init.
   void AfterConstruction() { Init(); }
 
@@ -96,6 +102,11 @@ class TRecordsGenerator {
   // The last step of construction. The base does nothing.
   virtual void Init();
 
+  // The texts to send for a host text that places Keys (the run's ids) into
+  // an IN list: Build() once, or once per chunk of ids with fIds set to the
+  // chunk (fIds is restored).
+  QStringList BuildChunkedSQL(const QVariant& Keys, const std::function<QString()>& Build);
+
   // Ends the batch's current transaction when Source stands on its last row:
   // the walk's last person (row) is committed with it.
   void CommitAfterLastRow(platform::TClientDataSet* Source);
@@ -115,6 +126,7 @@ class TRecordsGenerator {
   int32_t fPrevPackageId = 0;
   std::unique_ptr<platform::TDpuWriteBatch> fBatch;
   int fSkipped = 0;
+  int fIdChunkSize;
 };
 
 // A record generator "class": makes the generator of one kind, initialised.
