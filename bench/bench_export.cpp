@@ -69,7 +69,10 @@ class TWalkClock : public TInterfacedObject<IProgressIntf> {
  public:
   void SetMax(int32_t) override {}
   void IncMax(int32_t) override { Walk.start(); }
-  void Step(int32_t) override {}
+  void Step(int32_t) override {
+    if (++fSteps % 2000 == 0 && qEnvironmentVariableIsSet("BENCH_TRACE")) std::fprintf(stderr, "step %d %.3f\n", fSteps, Seconds(Walk));
+  }
+  int fSteps = 0;
   void Reset() override {}
   QElapsedTimer Walk;
 };

@@ -116,6 +116,29 @@ struct TDpuConnection::Impl {
   std::vector<TStatementLink*> statements;
   TStatementCache cache;
   int compilations = 0;
+  QHash<QByteArray, sqlite3_stmt*> direct;  // savepoint statements, compiled once
+
+  // Runs a statement of the connection's own (no parameters, no rows).
+  void RunDirect(const QByteArray& sql) {
+    RequireOpen();
+    sqlite3_stmt*& st = direct[sql];
+    if (!st && sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
+      st = nullptr;
+      direct.remove(sql);
+      FailWith(db);
+    }
+    const int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+      const QString text = QString::fromUtf8(sqlite3_errmsg(db));
+      sqlite3_reset(st);
+      throw EDatabaseError(text);
+    }
+    sqlite3_reset(st);
+  }
+  void FinalizeDirect() {
+    for (sqlite3_stmt* st : std::as_const(direct)) sqlite3_finalize(st);
+    direct.clear();
+  }
 
   void RequireOpen() const {
     if (!db) throw EDatabaseError(QStringLiteral("The DPU database is not open"));
@@ -171,6 +194,7 @@ void TDpuConnection::Close() {
   if (!d->db) return;
   for (TStatementLink* s : d->statements) s->ReleaseStatement();
   d->cache.Clear();
+  d->FinalizeDirect();
   // An open transaction is rolled back by SQLite on close.
   sqlite3_close_v2(d->db);
   d->db = nullptr;
@@ -216,20 +240,13 @@ QByteArray SavepointSql(const char* verb, const QString& name) {
 }
 }  // namespace
 
-void TDpuConnection::Savepoint(const QString& name) {
-  d->RequireOpen();
-  ExecDirect(d->db, SavepointSql("SAVEPOINT ", name).constData());
-}
+void TDpuConnection::Savepoint(const QString& name) { d->RunDirect(SavepointSql("SAVEPOINT ", name)); }
 
-void TDpuConnection::ReleaseSavepoint(const QString& name) {
-  d->RequireOpen();
-  ExecDirect(d->db, SavepointSql("RELEASE ", name).constData());
-}
+void TDpuConnection::ReleaseSavepoint(const QString& name) { d->RunDirect(SavepointSql("RELEASE ", name)); }
 
 void TDpuConnection::RollbackToSavepoint(const QString& name) {
-  d->RequireOpen();
-  ExecDirect(d->db, SavepointSql("ROLLBACK TO ", name).constData());
-  ExecDirect(d->db, SavepointSql("RELEASE ", name).constData());
+  d->RunDirect(SavepointSql("ROLLBACK TO ", name));
+  d->RunDirect(SavepointSql("RELEASE ", name));
 }
 
 int TDpuConnection::Compilations() const { return d->compilations; }
@@ -311,8 +328,9 @@ struct TDpuQuery::Impl final : TStatementLink {
   }
 
   int IndexOf(const QString& name) const {
+    // Names of another length never match: most are passed over at once.
     for (int i = 0; i < names.size(); ++i)
-      if (SameText(names[i], name)) return i;
+      if (names[i].size() == name.size() && SameText(names[i], name)) return i;
     return -1;
   }
 
