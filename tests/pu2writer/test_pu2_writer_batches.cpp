@@ -13,22 +13,6 @@ using namespace writertest;
 
 namespace {
 
-// Persons P1..Pn, each with a hire row and a position row.
-void LoadPersons(TWriterRun& run, int count) {
-  QVector<TPerson> persons;
-  QVector<THireDismiss> hires;
-  QVector<TPositionRow> positions;
-  for (int i = 1; i <= count; ++i) {
-    const QString id = QStringLiteral("P%1").arg(i);
-    persons.push_back({id, QStringLiteral("ФАМИЛИЯ%1").arg(i), "ИМЯ", "ОТЧЕСТВО"});
-    hires.push_back({id, i, QStringLiteral("0%1/04/2021").arg(i)});
-    TPositionRow r{id, i};
-    r.Hire = QStringLiteral("0%1/04/2021").arg(i);
-    positions.push_back(r);
-  }
-  run.Load(persons, hires, positions, {});
-}
-
 // The walk of the run: every person, then the batch's interval check.
 void Walk(TWriterRun& run, const std::function<void(int)>& between = {}) {
   TPU2Section2RecordGenerator* g = run.Generator();
@@ -59,7 +43,7 @@ TEST(PU2WriterBatchTest, AnErrorUndoesThatPersonAloneWhereverItStands) {
     RefuseRowsOf(db, bad);
     TWriterRun run(db);
     run.Generator()->Batch()->SetCommitIntervalMs(60 * 1000);  // all three in one transaction
-    LoadPersons(run, 3);
+    run.LoadNumberedPersons(3);
     run.App().QueueAnswer(true);
     Walk(run);
     ASSERT_EQ(run.App().Questions().size(), 1);
@@ -96,7 +80,7 @@ TEST(PU2WriterBatchTest, WhileTheQuestionStandsAnotherProgramCanWriteAndSeesTheE
   RefuseRowsOf(db, QStringLiteral("P2"));
   TWriterRun run(db);
   run.Generator()->Batch()->SetCommitIntervalMs(60 * 1000);
-  LoadPersons(run, 3);
+  run.LoadNumberedPersons(3);
   TBusyUserApp app;
   platform::TScopedApplication scope(&app);
   QStringList seen;
@@ -124,7 +108,7 @@ TEST(PU2WriterBatchTest, RowsOfAnotherProgramBetweenBatchesTakeNoIdOfOurs) {
   TWriterDb db;
   TWriterRun run(db);
   run.Generator()->Batch()->SetCommitIntervalMs(0);  // a transaction per person
-  LoadPersons(run, 3);
+  run.LoadNumberedPersons(3);
   Walk(run, [&](int person) {
     if (person != 1) return;
     // The DPU program adds a person of its own, with a hire and a group row.
@@ -147,7 +131,7 @@ TEST(PU2WriterBatchTest, APersonWrittenByAnotherProgramBetweenBatchesIsFoundNotM
   TWriterDb db;
   TWriterRun run(db);
   run.Generator()->Batch()->SetCommitIntervalMs(0);
-  LoadPersons(run, 2);
+  run.LoadNumberedPersons(2);
   Walk(run, [&](int person) {
     if (person == 1) db.Exec("INSERT INTO second_pu(id, package_id, insurance_number) VALUES (40, 1, 'P2')");
   });
