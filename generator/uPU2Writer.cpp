@@ -193,8 +193,17 @@ void TPU2Section2RecordGenerator::WriteRecord(TClientDataSet* Source) {
       fSecondPuId = FindOrCreateSecondPu(fPackageId);
       if (fSecondPuId != 0) {
         WriteHireDismiss(fHireDismiss.get());
-        WritePositions(fPosition.get(), 0);
-        WritePositions(fPosition.get(), 1);
+        // A period the person has no position rows of writes nothing: its
+        // walk is not run.
+        bool periods[2] = {false, false};
+        TField* period = fPosition->FieldByName(QStringLiteral("CURRENT_PERIOD"));
+        for (fPosition->First(); !fPosition->Eof(); fPosition->Next()) {
+          const qint64 p = period->IsNull() ? -1 : period->AsLargeInt();
+          if (p == 0 || p == 1) periods[p] = true;
+        }
+        fPosition->First();
+        if (periods[0]) WritePositions(fPosition.get(), 0);
+        if (periods[1]) WritePositions(fPosition.get(), 1);
       }
       fBatch->EndItem();
     }

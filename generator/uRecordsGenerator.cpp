@@ -104,11 +104,14 @@ void TRecordsGenerator::AssignParams(TClientDataSet* DataSet) {
   const int count = DataSet->FieldCount();
   for (int i = 0; i < count; ++i) {
     TField* field = DataSet->Field(i);
-    if (!fQuery->HasParam(field->FieldName())) continue;
-    if (field->AsString() == QStringLiteral("NULL"))
-      fQuery->SetParam(field->FieldName(), VarNull());
-    else
-      fQuery->SetParam(field->FieldName(), field->Value());
+    const int param = fQuery->ParamIndex(field->FieldName());
+    if (param < 0) continue;
+    const QVariant value = field->Value();
+    // Only a text (or bytes) can read "NULL"; numbers and dates never do.
+    const int type = value.metaType().id();
+    const bool nullWord = (type == QMetaType::QString && value.toString() == QStringLiteral("NULL")) ||
+                          (type == QMetaType::QByteArray && field->AsString() == QStringLiteral("NULL"));
+    fQuery->SetParamAt(param, nullWord ? VarNull() : value);
   }
 }
 

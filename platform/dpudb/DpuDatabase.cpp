@@ -553,6 +553,14 @@ void TDpuQuery::SetParam(const QString& name, const QVariant& value) {
   d->values[idx] = value;
 }
 
+int TDpuQuery::ParamIndex(const QString& name) const { return d->IndexOf(name); }
+
+void TDpuQuery::SetParamAt(int index, const QVariant& value) {
+  if (index < 0 || index >= d->values.size())
+    throw EDatabaseError(QStringLiteral("Parameter index %1 out of range").arg(index));
+  d->values[index] = value;
+}
+
 QVariant TDpuQuery::Param(const QString& name) const {
   const int idx = d->IndexOf(name);
   if (idx < 0) throw EDatabaseError(QStringLiteral("Parameter \"%1\" not found").arg(name));

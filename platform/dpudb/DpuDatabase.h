@@ -108,6 +108,10 @@ class TDpuQuery {
   // Values stay set for later runs until SetSQL or ClearParams.
   void SetParam(const QString& name, const QVariant& value);
   QVariant Param(const QString& name) const;
+  // The position of a parameter among ParamNames(), -1 when there is none;
+  // SetParamAt sets the parameter at such a position (as SetParam does).
+  int ParamIndex(const QString& name) const;
+  void SetParamAt(int index, const QVariant& value);
   void ClearParams();  // all null
 
   // Runs a statement that returns no rows. A text holds one statement: a
