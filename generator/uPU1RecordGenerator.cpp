@@ -42,11 +42,23 @@ QString TPU1RecordGenerator::BuildSQL(const QString& SQL) {
 }
 
 void TPU1RecordGenerator::WriteRecord(TClientDataSet* Source) {
-  fQuery->SetSQL(GetInsertSQL());
-  fQuery->Prepare();
-  AssignParams(Source);
-  fQuery->SetParam(QStringLiteral("package_id"), fPackageId);
-  fQuery->ExecSQL();
+  // Rows go in with the run's write batch: many a transaction, committed at
+  // its interval and at the end of the walk; a row that fails is undone alone
+  // and the rows before it stay written (the walk commits them before the
+  // error goes on).
+  fBatch->BeginItem();
+  try {
+    fQuery->SetSQL(GetInsertSQL());
+    fQuery->Prepare();
+    AssignParams(Source);
+    fQuery->SetParam(QStringLiteral("package_id"), fPackageId);
+    fQuery->ExecSQL();
+    fBatch->EndItem();
+  } catch (...) {
+    fBatch->FailItem();
+    throw;
+  }
+  CommitAfterLastRow(Source);
 }
 
 QString TRegisterRecordGenerator::GetSourceSQL() { return pu1::RegisterSourceSQL(); }

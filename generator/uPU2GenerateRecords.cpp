@@ -47,5 +47,6 @@ bool TPU2PackageGenerator::GenerateRecords() {
     return false;
 
   records->Generate();
+  fSkippedPersons = records->SkippedCount();
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include "generator/uDateWordFunc.h"
 #include "generator/uDpuEditor.h"
+#include "generator/uIdChunks.h"
 #include "generator/uPU2Queries.h"
 #include "generator/uPackageGenerator.h"
 #include "platform/core/Exceptions.h"
@@ -95,6 +96,17 @@ int32_t TPU2CommonRecordGenerator::NextId(const QString& TableName) {
   return value + 1;
 }
 
+int32_t TPU2CommonRecordGenerator::DatabaseMaxId(const QString& TableName) {
+  const QString table = QString(TableName).replace(QLatin1Char('"'), QLatin1String("\"\""));
+  fQuery->SetSQL(QStringLiteral("SELECT max(COALESCE((SELECT CAST(seq AS INTEGER) FROM SQLITE_SEQUENCE WHERE name = "
+                                "%1), 0), COALESCE((SELECT max(id) FROM \"%2\"), 0))")
+                     .arg(Quoted(QString(TableName).replace(QLatin1Char('\''), QLatin1String("''"))), table));
+  fQuery->Open();
+  const int32_t value = fQuery->Eof() ? 0 : int32_t(fQuery->Field(0).toLongLong());
+  fQuery->Close();
+  return value;
+}
+
 QString TPU2CommonRecordGenerator::BuildSQL(const QString& SQL) {
   return BuildSQL(SQL, QStringLiteral("ASSIGNMENT"));
 }
@@ -149,6 +161,7 @@ void TPU2Section2RecordGenerator::Init() {
   fPosition->SetIndexFieldNames(QStringLiteral("insurance_number; ID_POST"));
   fQualification = MakeHostDataSet(fRemoteServer, QString());
   fPositionIds = MakeHostDataSet(fRemoteServer, QString());
+  fBatch->SetOnTransactionStart([this] { BeginWriteTransaction(); });
 }
 
 void TPU2Section2RecordGenerator::Prepare() {
@@ -156,10 +169,21 @@ void TPU2Section2RecordGenerator::Prepare() {
   fNextR2Id = NextId(QStringLiteral("second_pu_r2"));
   fNextHireDismissId = NextId(QStringLiteral("second_pu_hire_dismiss"));
   // HireDismiss and Qualification read the assignment table under the alias A.
-  fHireDismiss->SetCommandText(BuildSQL(pu2queries::HireDismissSQL(), QStringLiteral("A")));
-  fPositionIds->SetCommandText(BuildSQL(pu2queries::PositionIdsSQL()));
-  fPosition->SetCommandText(BuildSQL(pu2queries::PositionSQL()));
-  fQualification->SetCommandText(BuildSQL(pu2queries::QualificationSQL(), QStringLiteral("A")));
+  const std::pair<TClientDataSet*, QStringList> details[] = {
+      {fHireDismiss.get(), DetailTexts(pu2queries::HireDismissSQL(), QStringLiteral("A"))},
+      {fPositionIds.get(), DetailTexts(pu2queries::PositionIdsSQL(), QStringLiteral("ASSIGNMENT"))},
+      {fPosition.get(), DetailTexts(pu2queries::PositionSQL(), QStringLiteral("ASSIGNMENT"))},
+      {fQualification.get(), DetailTexts(pu2queries::QualificationSQL(), QStringLiteral("A"))},
+  };
+  for (const auto& [dataset, texts] : details) {
+    dataset->SetCommandText(texts.first());
+    fDetailTexts.insert(dataset, texts);
+  }
+}
+
+QStringList TPU2Section2RecordGenerator::DetailTexts(const QString& SQL, const QString& AssignmentAlias) {
+  return BuildChunkedSQL(fFilterByDivisions ? fIds : QVariant(),
+                         [&] { return BuildSQL(SQL, AssignmentAlias); });
 }
 
 void TPU2Section2RecordGenerator::Load() {
@@ -167,10 +191,8 @@ void TPU2Section2RecordGenerator::Load() {
   // Without the person list the run cannot go on; its error has been shown,
   // and the other sources would most likely repeat it.
   AbortIfSourceFailed();
-  fHireDismiss->Open();
-  fPosition->Open();
-  fQualification->Open();
-  fPositionIds->Open();
+  for (TClientDataSet* dataset : {fHireDismiss.get(), fPosition.get(), fQualification.get(), fPositionIds.get()})
+    OpenChunked(dataset, fRemoteServer, dataset->ProviderName(), fDetailTexts.value(dataset));
   NormalizePositions();
   MergeQualifications();
 }

@@ -15,8 +15,10 @@
 #include "generator/uRecordsGenerator.h"
 #include "platform/core/DateTime.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
+#include <QVector>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -85,8 +87,17 @@ class TPU2CommonRecordGenerator : public TRecordsGenerator {
 
   // The writer's look-up of the current Main person's second_pu row in
   // package PackageId, inserted when missing (ids from fNextSecondPuId);
-  // 0 when the look-up fails.
+  // 0 when the look-up fails. Answered from the run's map of the second_pu
+  // rows of its two packages, read once (LoadSecondPuMap).
   int FindOrCreateSecondPu(int PackageId);
+
+  // Reads the second_pu rows of the run's two packages into the map
+  // (personal number -> the first row's id). On failure shows "Ошибка
+  // получения данных" with the error's text and returns false.
+  bool LoadSecondPuMap();
+  bool SecondPuMapLoaded() const { return fSecondPuMapLoaded; }
+  // The same without the message: errors pass.
+  void ReadSecondPuMap();
 
  protected:
   void Init() override;
@@ -116,6 +127,18 @@ class TPU2CommonRecordGenerator : public TRecordsGenerator {
   QString fIncludeMovement;
   QString fIncludeDismiss;
   int32_t fNextSecondPuId = 0;
+
+  // The largest id a DPU table holds or has held: its SQLITE_SEQUENCE value
+  // or its largest id, whichever is higher (0 for none).
+  int32_t DatabaseMaxId(const QString& TableName);
+
+  // package id -> personal number -> second_pu id.
+  QHash<int32_t, QHash<QString, int32_t>> fSecondPuMap;
+  bool fSecondPuMapLoaded = false;
+  qint64 fSecondPuMapVersion = 0;  // the file's data version when read
+  // Rows the person being written added to the map, taken out again when the
+  // person is rolled back.
+  QVector<std::pair<int32_t, QString>> fSecondPuAdded;
 };
 
 class TPU2Section2RecordGenerator : public TPU2CommonRecordGenerator {
@@ -162,6 +185,12 @@ class TPU2Section2RecordGenerator : public TPU2CommonRecordGenerator {
   void FormatSubdivisionName(platform::TClientDataSet* DataSet);
 
  protected:
+  // The first thing of every write transaction: the counters brought up to
+  // what the database holds (rows another program wrote between two
+  // transactions), and the second_pu map read again when another program
+  // changed the file.
+  void BeginWriteTransaction();
+
   QString GetSourceSQL() override;
   void Init() override;
 
@@ -172,6 +201,12 @@ class TPU2Section2RecordGenerator : public TPU2CommonRecordGenerator {
   std::unique_ptr<platform::TClientDataSet> fQualification;
   QString fCurrentId;
   std::unique_ptr<platform::TClientDataSet> fPositionIds;
+  // The texts each detail dataset is opened with (several for a long list
+  // of divisions).
+  QHash<platform::TClientDataSet*, QStringList> fDetailTexts;
+
+  // The texts of a host text with the division condition, in chunks.
+  QStringList DetailTexts(const QString& SQL, const QString& AssignmentAlias);
 };
 
 // The review form of a ПУ-2 run: shown with Main, HireDismiss, Position,

@@ -2,14 +2,23 @@
 // second_pu, second_pu_hire_dismiss, second_pu_r2, second_pu_r2_position and
 // second_pu_r2_qualification.
 //
-// Every person is written in one transaction: an error while the person is
-// written rolls back that person's rows (in both packages) before the user is
-// asked whether to go on, so the DPU database never holds half a person. The
-// id counters are not rolled back; they keep counting as the rows are made.
+// Persons are written in transactions that span many of them, each person in
+// a savepoint of its own (the run's write batch): an error while a person is
+// written rolls back that person's rows (in both packages) and nothing of the
+// others, and what the others wrote is committed before the user is asked
+// whether to go on, so the DPU database never holds half a person and no box
+// stands while the run holds the write lock. The id counters are not rolled
+// back; they keep counting as the rows are made, and every transaction starts
+// by bringing them up to what the database holds.
+//
+// A person's second_pu rows are found in a map of the run's two packages,
+// read once, not by a look-up per person.
 //
 // Values placed into filter texts go through QuoteFilterValue (apostrophes
 // doubled), so a personal number or a code holding an apostrophe selects its
-// own rows and cannot change the filter.
+// own rows and cannot change the filter. Filter texts are put together in one
+// pass (never a QString::arg over a text that already holds a value, which
+// would read a "%1" in the value as a place for the next one).
 
 #include "generator/uPU2RecordGenerator.h"
 #include "generator/uPositionRules.h"
@@ -20,6 +29,7 @@
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dpudb/DpuDatabase.h"
 
+#include <algorithm>
 #include <memory>
 
 using platform::TClientDataSet;
@@ -27,8 +37,9 @@ using platform::TField;
 
 namespace {
 
-const QString kSelectSecondPu = QStringLiteral(
-    "SELECT id FROM second_pu WHERE insurance_number = :insurance_number AND package_id = :package_id");
+const QString kSelectSecondPuRows = QStringLiteral(
+    "SELECT id, package_id, insurance_number FROM second_pu WHERE package_id IN (:package_id, :prev_package_id) "
+    "ORDER BY id");
 const QString kInsertSecondPu = QStringLiteral(
     "INSERT INTO second_pu(id, package_id, insurance_number, first_name, last_name, middle_name) "
     "VALUES(:id, :package_id, :insurance_number, :first_name, :last_name, :middle_name)");
@@ -81,13 +92,30 @@ void CancelPendingEdit(TClientDataSet* DataSet) {
 
 // ---------------------------------------------------------------------------
 
-int TPU2CommonRecordGenerator::FindOrCreateSecondPu(int PackageId) {
+void TPU2CommonRecordGenerator::ReadSecondPuMap() {
+  QHash<int32_t, QHash<QString, int32_t>> map;
+  const qint64 version = fConnection->DataVersion();
+  fQuery->SetSQL(kSelectSecondPuRows);
+  fQuery->SetParam(QStringLiteral("package_id"), fPackageId);
+  fQuery->SetParam(QStringLiteral("prev_package_id"), fPrevPackageId);
+  fQuery->Open();
+  // The first row of a person in a package is the one the look-up finds.
+  for (; !fQuery->Eof(); fQuery->Next()) {
+    const QVariant number = fQuery->Field(2);
+    if (platform::VarIsClear(number)) continue;
+    QHash<QString, int32_t>& rows = map[fQuery->Field(1).toInt()];
+    const QString key = number.toString();
+    if (!rows.contains(key)) rows.insert(key, fQuery->Field(0).toInt());
+  }
+  fQuery->Close();
+  fSecondPuMap = std::move(map);
+  fSecondPuMapVersion = version;
+  fSecondPuMapLoaded = true;
+}
+
+bool TPU2CommonRecordGenerator::LoadSecondPuMap() {
   try {
-    fQuery->SetSQL(kSelectSecondPu);
-    fQuery->Prepare();
-    fQuery->SetParam(QStringLiteral("insurance_number"), fSource->FieldByName(QStringLiteral("insurance_number"))->Value());
-    fQuery->SetParam(QStringLiteral("package_id"), PackageId);
-    fQuery->Open();
+    ReadSecondPuMap();
   } catch (const platform::EAbort&) {
     throw;
   } catch (const std::exception& e) {
@@ -95,54 +123,104 @@ int TPU2CommonRecordGenerator::FindOrCreateSecondPu(int PackageId) {
     platform::Application()->MessageBox(platform::TMsgKind::Error,
                                         QStringLiteral("Ошибка получения данных") + QLatin1Char('\n') +
                                             platform::ExceptionMessage(e));
-    return 0;
+    return false;
   }
-  int32_t result = 0;
-  if (fQuery->Eof() || platform::VarIsClear(fQuery->Field(0))) {
-    fQuery->Close();
-    fQuery->SetSQL(kInsertSecondPu);
-    fQuery->Prepare();
-    AssignParams(fSource.get());
-    ++fNextSecondPuId;
-    fQuery->SetParam(QStringLiteral("package_id"), PackageId);
-    fQuery->SetParam(QStringLiteral("id"), fNextSecondPuId);
-    fQuery->ExecSQL();
-    result = fNextSecondPuId;
-  } else {
-    result = fQuery->Field(0).toInt();
+  return true;
+}
+
+int TPU2CommonRecordGenerator::FindOrCreateSecondPu(int PackageId) {
+  if (!fSecondPuMapLoaded && !LoadSecondPuMap()) return 0;
+  const QVariant number = fSource->FieldByName(QStringLiteral("insurance_number"))->Value();
+  // A null personal number matches no row: the person gets a new one.
+  const bool keyed = !platform::VarIsClear(number);
+  const QString key = keyed ? number.toString() : QString();
+  if (keyed) {
+    const auto rows = fSecondPuMap.constFind(PackageId);
+    if (rows != fSecondPuMap.constEnd()) {
+      const auto it = rows->constFind(key);
+      if (it != rows->constEnd()) return it.value();
+    }
   }
-  fQuery->Close();
-  return result;
+  fQuery->SetSQL(kInsertSecondPu);
+  fQuery->Prepare();
+  AssignParams(fSource.get());
+  ++fNextSecondPuId;
+  fQuery->SetParam(QStringLiteral("package_id"), PackageId);
+  fQuery->SetParam(QStringLiteral("id"), fNextSecondPuId);
+  fQuery->ExecSQL();
+  if (keyed) {
+    fSecondPuMap[PackageId].insert(key, fNextSecondPuId);
+    fSecondPuAdded.push_back({PackageId, key});
+  }
+  return fNextSecondPuId;
 }
 
 // ---------------------------------------------------------------------------
 
+void TPU2Section2RecordGenerator::BeginWriteTransaction() {
+  fNextSecondPuId = std::max(fNextSecondPuId, DatabaseMaxId(QStringLiteral("second_pu")));
+  fNextR2Id = std::max(fNextR2Id, DatabaseMaxId(QStringLiteral("second_pu_r2")) + 1);
+  fNextHireDismissId = std::max(fNextHireDismissId, DatabaseMaxId(QStringLiteral("second_pu_hire_dismiss")) + 1);
+  // Another program changed the file since the map was read: read it anew
+  // (a failure is this person's error).
+  if (fSecondPuMapLoaded && fConnection->DataVersion() != fSecondPuMapVersion) ReadSecondPuMap();
+}
+
 void TPU2Section2RecordGenerator::WriteRecord(TClientDataSet* Source) {
   fCurrentId = Source->FieldByName(QStringLiteral("ID"))->AsString();
+  fSecondPuAdded.clear();
   try {
-    // Inside the guard: a database that cannot be written (locked by the DPU
-    // program) is an error of this person, put to the user like any other.
-    fConnection->StartTransaction();
     FilterById(fHireDismiss.get());
     FilterById(fPosition.get());
     FilterById(fQualification.get());
+    // A person with nothing to write runs no statement at all.
     if (!(fHireDismiss->IsEmpty() && fPosition->IsEmpty())) {
+      // The map of second_pu rows is read outside any transaction, so its
+      // own error box never stands while the run holds the write lock.
+      if (!fSecondPuMapLoaded && !fBatch->ItemOpen()) {
+        fBatch->Commit();
+        if (!LoadSecondPuMap()) {
+          // Already reported: nothing of the person is written.
+          ++fSkipped;
+          CommitAfterLastRow(Source);
+          return;
+        }
+      }
+      // Inside the guard: a database that cannot be written (locked by the
+      // DPU program) is an error of this person, put to the user like any
+      // other.
+      fBatch->BeginItem();
       fSecondPuId = FindOrCreateSecondPu(fPackageId);
-      // 0: the person's own row could not be looked up (already reported);
-      // nothing of the person is written.
       if (fSecondPuId != 0) {
         WriteHireDismiss(fHireDismiss.get());
-        WritePositions(fPosition.get(), 0);
-        WritePositions(fPosition.get(), 1);
+        // A period the person has no position rows of writes nothing: its
+        // walk is not run.
+        bool periods[2] = {false, false};
+        TField* period = fPosition->FieldByName(QStringLiteral("CURRENT_PERIOD"));
+        for (fPosition->First(); !fPosition->Eof(); fPosition->Next()) {
+          const qint64 p = period->IsNull() ? -1 : period->AsLargeInt();
+          if (p == 0 || p == 1) periods[p] = true;
+        }
+        fPosition->First();
+        if (periods[0]) WritePositions(fPosition.get(), 0);
+        if (periods[1]) WritePositions(fPosition.get(), 1);
       }
+      fBatch->EndItem();
     }
-    fConnection->Commit();
+    CommitAfterLastRow(Source);
   } catch (const std::exception& e) {
     const bool silent = dynamic_cast<const platform::EAbort*>(&e) != nullptr;
     const QString message = platform::ExceptionMessage(e);
-    if (fConnection->InTransaction()) fConnection->Rollback();
+    // The person is undone whole, nothing of the others; what the others
+    // wrote is committed before the question, so the DPU program can work
+    // while it stands on the screen.
+    const int lost = fBatch->FailItem();
+    for (const auto& [package, key] : fSecondPuAdded) fSecondPuMap[package].remove(key);
+    fSecondPuAdded.clear();
+    if (lost > 0) fSecondPuMapLoaded = false;  // rows of earlier persons went with the transaction
     fQuery->Close();
     for (TClientDataSet* ds : {fHireDismiss.get(), fPosition.get(), fQualification.get()}) CancelPendingEdit(ds);
+    fBatch->Commit();
     if (silent) throw;
     const QString text = QStringLiteral("Ошибка при обработке данных сотрудника:") + QLatin1Char('\n') +
                          QStringLiteral("Личный номер - ") + fCurrentId + QLatin1Char('\n') +
@@ -152,6 +230,7 @@ void TPU2Section2RecordGenerator::WriteRecord(TClientDataSet* Source) {
                          QStringLiteral("Ошибка: ") + message + QLatin1Char('\n') +
                          QStringLiteral("Продолжить экспорт?");
     if (!platform::Application()->AskYesNo(platform::TMsgKind::Error, text)) platform::Abort();
+    fSkipped += 1 + lost;
   }
 }
 
@@ -180,7 +259,7 @@ void TPU2Section2RecordGenerator::WritePositions(TClientDataSet* DataSet, int Pe
   auto groupCursor = std::make_unique<TClientDataSet>();
   DataSet->First();
   const QString personFilter =
-      QStringLiteral("ID = %1 AND CURRENT_PERIOD = %2").arg(Quoted(fCurrentId)).arg(Period);
+      QStringLiteral("ID = ") + Quoted(fCurrentId) + QStringLiteral(" AND CURRENT_PERIOD = ") + QString::number(Period);
   DataSet->SetFilter(personFilter);
   DataSet->SetFiltered(true);
   groupCursor->CloneCursor(DataSet);

@@ -17,14 +17,16 @@ QString JoinNonEmpty(const QString& A, const QString& Separator, const QString& 
 }
 
 QString VarToIdList(const QVariant& Keys) {
-  QString result;
-  if (VarIsArray(Keys)) {
-    const QVariantList list = Keys.toList();
-    for (const QVariant& key : list) result = JoinNonEmpty(result, QStringLiteral(","), VarToStr(key));
-  } else {
-    result = VarToStr(Keys);
+  if (!VarIsArray(Keys)) return VarToStr(Keys);
+  // Joined in one pass (linear in the number of keys); empty keys vanish.
+  const QVariantList list = Keys.toList();
+  QStringList parts;
+  parts.reserve(list.size());
+  for (const QVariant& key : list) {
+    const QString text = VarToStr(key);
+    if (!text.isEmpty()) parts.append(text);
   }
-  return result;
+  return parts.join(QLatin1Char(','));
 }
 
 void LogDebug(const char* /*Format*/, ...) {}

@@ -51,6 +51,9 @@ class IPackageGenerator : public platform::IInterface {
   virtual IPackageGenerator* SetIncludeHire(bool Value) = 0;
   virtual IPackageGenerator* SetIncludeDismiss(bool Value) = 0;
   virtual IPackageGenerator* SetIncludeMovement(bool Value) = 0;
+  // Of the last run that returned: the persons left out after errors the user
+  // chose to go on from (0 when every person was written).
+  virtual int SkippedPersons() = 0;
 
  protected:
   ~IPackageGenerator() = default;
@@ -111,6 +114,7 @@ class TAbstractPackageGenerator : public platform::TInterfacedObject<IPackageGen
   IPackageGenerator* SetIncludeHire(bool Value) override;
   IPackageGenerator* SetIncludeDismiss(bool Value) override;
   IPackageGenerator* SetIncludeMovement(bool Value) override;
+  int SkippedPersons() override { return fSkippedPersons; }
 
   // The ids of the run's packages; kept after Generate returns.
   int32_t PackageId() const { return fPackageId; }
@@ -176,4 +180,5 @@ class TAbstractPackageGenerator : public platform::TInterfacedObject<IPackageGen
   bool fIncludeHire = false;
   bool fIncludeDismiss = false;
   bool fIncludeMovement = false;
+  int fSkippedPersons = 0;  // set by GenerateRecords from its record generator
 };

@@ -1,5 +1,6 @@
 #include "generator/uRecordsGenerator.h"
 
+#include "generator/uIdChunks.h"
 #include "platform/app/Application.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Variant.h"
@@ -23,16 +24,18 @@ QString QuoteFilterValue(const QString& Value) {
 
 TRecordsGenerator::TRecordsGenerator(TDpuConnection* Connection, const TIntfPtr<IAppServer>& RemoteServer,
                                      const TIntfPtr<IProgressIntf>& Progress)
-    : fRemoteServer(RemoteServer), fConnection(Connection) {
+    : fRemoteServer(RemoteServer), fConnection(Connection), fIdChunkSize(kHostIdListLimit) {
   fQuery = std::make_unique<TDpuQuery>();
   fQuery->SetConnection(fConnection);
   fSource = std::make_unique<TClientDataSet>();
   fSource->SetProviderName(QStringLiteral("dspQuery"));
   fSource->SetRemoteServer(fRemoteServer);
   fProgress = Progress;
+  fBatch = std::make_unique<TDpuWriteBatch>(fConnection);
 }
 
 TRecordsGenerator::~TRecordsGenerator() {
+  fBatch.reset();
   fSource.reset();
   fQuery.reset();
 }
@@ -71,12 +74,17 @@ struct TControlsOff {
 };
 }  // namespace
 
+QStringList TRecordsGenerator::BuildChunkedSQL(const QVariant& Keys, const std::function<QString()>& Build) {
+  return ChunkedTexts(Keys, fIdChunkSize, [this](const QVariant& chunk) { fIds = chunk; }, Build);
+}
+
 void TRecordsGenerator::OpenSource() {
   if (fSource->Active()) return;
-  fSource->SetCommandText(BuildSQL(GetSourceSQL()));
+  const QStringList texts = BuildChunkedSQL(fIds, [this] { return BuildSQL(GetSourceSQL()); });
+  fSource->SetCommandText(texts.first());
   TControlsOff off(fSource.get());
   try {
-    fSource->Open();
+    OpenChunked(fSource.get(), fRemoteServer, fSource->ProviderName(), texts);
   } catch (const EAbort&) {
     throw;
   } catch (const std::exception& e) {
@@ -101,11 +109,14 @@ void TRecordsGenerator::AssignParams(TClientDataSet* DataSet) {
   const int count = DataSet->FieldCount();
   for (int i = 0; i < count; ++i) {
     TField* field = DataSet->Field(i);
-    if (!fQuery->HasParam(field->FieldName())) continue;
-    if (field->AsString() == QStringLiteral("NULL"))
-      fQuery->SetParam(field->FieldName(), VarNull());
-    else
-      fQuery->SetParam(field->FieldName(), field->Value());
+    const int param = fQuery->ParamIndex(field->FieldName());
+    if (param < 0) continue;
+    const QVariant value = field->Value();
+    // Only a text (or bytes) can read "NULL"; numbers and dates never do.
+    const int type = value.metaType().id();
+    const bool nullWord = (type == QMetaType::QString && value.toString() == QStringLiteral("NULL")) ||
+                          (type == QMetaType::QByteArray && field->AsString() == QStringLiteral("NULL"));
+    fQuery->SetParamAt(param, nullWord ? VarNull() : value);
   }
 }
 
@@ -122,10 +133,27 @@ void TRecordsGenerator::Generate() {
   if (fProgress) fProgress->IncMax(fSource->RecordCount());
   TControlsOff off(fSource.get());
   fSource->First();
-  while (!fSource->Eof()) {
-    WriteRecord(fSource.get());
-    fSource->Next();
-    if (fProgress) fProgress->Step(1);
+  try {
+    while (!fSource->Eof()) {
+      WriteRecord(fSource.get());
+      fBatch->CommitIfDue();
+      fSource->Next();
+      if (fProgress) fProgress->Step(1);
+    }
+    fBatch->Commit();
+  } catch (...) {
+    // Whatever ends the walk, the whole persons (rows) written so far stay,
+    // and the error reaches the user with the write lock let go.
+    try {
+      if (fBatch->ItemOpen()) fBatch->FailItem();
+      fBatch->Commit();
+    } catch (...) {
+    }
+    throw;
   }
   fSource->Close();
+}
+
+void TRecordsGenerator::CommitAfterLastRow(TClientDataSet* Source) {
+  if (Source->RecNo() >= Source->RecordCount()) fBatch->Commit();
 }

@@ -12,10 +12,12 @@
 #include "platform/dataset/AppServer.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dpudb/DpuDatabase.h"
+#include "platform/dpudb/DpuWriteBatch.h"
 
 #include <QString>
 #include <QVariant>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 // Cyrillic letters that look like Latin capitals (ЕТОРУАНКХСВМ), in either
@@ -54,6 +56,19 @@ class TRecordsGenerator {
   platform::TClientDataSet* Source() const { return fSource.get(); }
   platform::TDpuQuery* Query() const { return fQuery.get(); }
 
+  // The writes of the walk: many persons (rows) a transaction, a savepoint
+  // each, committed at the batch's interval, before any message box and at
+  // the end of the walk.
+  platform::TDpuWriteBatch* Batch() const { return fBatch.get(); }
+  // Persons (rows) left out of the walk after errors the user chose to go
+  // on from.
+  int SkippedCount() const { return fSkipped; }
+
+  // The most ids placed into one host IN list; a longer selection is sent in
+  // chunks of this size (kHostIdListLimit unless set).
+  int IdChunkSize() const { return fIdChunkSize; }
+  void SetIdChunkSize(int Value) { fIdChunkSize = Value; }
+
   // Called once right after construction by CreateRecordsGenerator: runs Init.
   void AfterConstruction() { Init(); }
 
@@ -90,6 +105,15 @@ class TRecordsGenerator {
   // The last step of construction. The base does nothing.
   virtual void Init();
 
+  // The texts to send for a host text that places Keys (the run's ids) into
+  // an IN list: Build() once, or once per chunk of ids with fIds set to the
+  // chunk (fIds is restored).
+  QStringList BuildChunkedSQL(const QVariant& Keys, const std::function<QString()>& Build);
+
+  // Ends the batch's current transaction when Source stands on its last row:
+  // the walk's last person (row) is committed with it.
+  void CommitAfterLastRow(platform::TClientDataSet* Source);
+
   // For a field of the source that exists and is not null: latinizes its text
   // and clears "document_number" and "document_serial" when present.
   void LatinizeField(const QString& FieldName);
@@ -104,6 +128,9 @@ class TRecordsGenerator {
   platform::TIntfPtr<IProgressIntf> fProgress;
   int32_t fPrevPackageId = 0;
   bool fSourceFailed = false;  // the source's open error was shown
+  std::unique_ptr<platform::TDpuWriteBatch> fBatch;
+  int fSkipped = 0;
+  int fIdChunkSize;
 };
 
 // A record generator "class": makes the generator of one kind, initialised.

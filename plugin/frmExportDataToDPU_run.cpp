@@ -227,7 +227,12 @@ void TExportDataToDPUFrm::btnRunClick() {
     ShowWarning(QStringLiteral("Экспорт прерван пользователем!"));
     return;
   }
-  ShowInformation(QStringLiteral("Экспорт данных успешно завершен!"));
+  // Persons left out after errors: the run is not a plain success.
+  if (const int skipped = generator->SkippedPersons(); skipped > 0)
+    ShowWarning(QStringLiteral("Экспорт данных завершен с ошибками!\nНе выгружено сотрудников: ") +
+                QString::number(skipped));
+  else
+    ShowInformation(QStringLiteral("Экспорт данных успешно завершен!"));
   if (eRunVvod->isChecked()) {
     const QString folder = ProgramPath->text();
     const QString exe = folder + QStringLiteral("\\dpu.exe");

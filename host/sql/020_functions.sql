@@ -1,10 +1,13 @@
--- Host functions that the export's queries call.
+-- Host functions that the export's queries call. Their texts are declared
+-- with sizes that fit the values they are given (dates, phones, codes, class
+-- and reason codes): a VARCHAR(8000) in a UTF8 database moves 32 KB buffers on
+-- every call and makes a DISTINCT over their results sort huge records.
 
 SET TERM ^ ;
 
 -- Every occurrence of SEARCH in S replaced by REPLACEMENT.
-CREATE OR ALTER FUNCTION STRINGREPLACE(S VARCHAR(8000), SEARCH VARCHAR(8000), REPLACEMENT VARCHAR(8000))
-RETURNS VARCHAR(8000)
+CREATE OR ALTER FUNCTION STRINGREPLACE(S VARCHAR(250), SEARCH VARCHAR(50), REPLACEMENT VARCHAR(50))
+RETURNS VARCHAR(250)
 AS
 BEGIN
   IF (S IS NULL) THEN RETURN NULL;
@@ -24,7 +27,7 @@ BEGIN
 END^
 
 -- Length of a text in characters (trailing blanks count); null stays null.
-CREATE OR ALTER FUNCTION STRLEN(S VARCHAR(8000))
+CREATE OR ALTER FUNCTION STRLEN(S VARCHAR(250))
 RETURNS INTEGER
 AS
 BEGIN
@@ -40,8 +43,8 @@ BEGIN
 END^
 
 -- A text without its trailing blanks; null stays null.
-CREATE OR ALTER FUNCTION RTRIM(S VARCHAR(8000))
-RETURNS VARCHAR(8000)
+CREATE OR ALTER FUNCTION RTRIM(S VARCHAR(250))
+RETURNS VARCHAR(250)
 AS
 BEGIN
   RETURN TRIM(TRAILING FROM S);

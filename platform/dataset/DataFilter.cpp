@@ -75,7 +75,7 @@ class TParser {
 
  private:
   [[noreturn]] void Fail(const QString& what) const {
-    throw EDatabaseError(QStringLiteral("Invalid filter \"%1\": %2 at position %3").arg(fText, what).arg(fTok.Pos + 1));
+    throw EDatabaseError(QStringLiteral("Invalid filter \"%1\": %2 at position %3").arg(fText, what, QString::number(fTok.Pos + 1)));
   }
 
   bool IsKeyword(const char* word) const {

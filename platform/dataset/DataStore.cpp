@@ -21,7 +21,15 @@ TDataStore::TDataStore(const QVector<TFieldDef>& fields) : fFields(fields) {
 
 TDataStore::~TDataStore() = default;
 
-int TDataStore::FindField(const QString& name) const { return fNames.value(FoldName(name), -1); }
+int TDataStore::FindField(const QString& name) const {
+  // Names asked for are few and asked for again and again: remembered as
+  // written, so the folding is done once per spelling.
+  const auto known = fSpellings.constFind(name);
+  if (known != fSpellings.constEnd()) return known.value();
+  const int index = fNames.value(FoldName(name), -1);
+  if (fSpellings.size() < 4096) fSpellings.insert(name, index);
+  return index;
+}
 
 QString TDataStore::DisplayLabel(int field) const { return fLabels.value(field); }
 

@@ -80,6 +80,7 @@ class TDataStore {
   QVector<TFieldDef> fFields;
   QStringList fLabels;
   QHash<QString, int> fNames;  // case-folded name -> index
+  mutable QHash<QString, int> fSpellings;  // name as asked for -> index (or -1)
   std::vector<std::unique_ptr<TRow>> fRows;
   // Deleted rows stay allocated while the store lives: cursors may still hold
   // them in a view they have not refreshed yet.

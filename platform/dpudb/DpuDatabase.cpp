@@ -12,7 +12,12 @@
 
 #include <sqlite3.h>
 
+#include <QHash>
+#include <QMultiHash>
+
 #include <algorithm>
+#include <iterator>
+#include <list>
 #include <vector>
 
 namespace platform {
@@ -32,6 +37,66 @@ void ExecDirect(sqlite3* db, const char* sql) {
 
 }  // namespace
 
+// A compiled statement kept by the connection for its text, with the
+// parameter names of the text and the map from SQLite's parameter positions to
+// those names.
+struct TCompiledStatement {
+  sqlite3_stmt* stmt = nullptr;
+  QStringList names;
+  QVector<int> bindMap;
+};
+
+// The connection's compiled statements by text, most recently used first.
+// A statement in use by a query is taken out and put back when the query
+// moves to another text, so no two queries ever share one; a text that two
+// queries use at once has two compiled forms.
+class TStatementCache {
+ public:
+  static constexpr int kCapacity = 64;
+
+  ~TStatementCache() { Clear(); }
+
+  // The statement of text, taken out of the cache; stmt is null when none.
+  TCompiledStatement Take(const QString& text) {
+    const auto it = fIndex.find(text);
+    if (it == fIndex.end()) return {};
+    TCompiledStatement result = std::move(it.value()->second);
+    fOrder.erase(it.value());
+    fIndex.erase(it);
+    return result;
+  }
+  // The parameter names of a text the cache holds; false when it holds none.
+  bool Names(const QString& text, QStringList& names) const {
+    const auto it = fIndex.constFind(text);
+    if (it == fIndex.constEnd()) return false;
+    names = it.value()->second.names;
+    return true;
+  }
+  // Keeps a statement for its text (reset, bindings cleared); the least
+  // recently used one goes when the cache is full.
+  void Put(const QString& text, TCompiledStatement entry) {
+    sqlite3_reset(entry.stmt);
+    sqlite3_clear_bindings(entry.stmt);
+    fOrder.emplace_front(text, std::move(entry));
+    fIndex.insert(text, fOrder.begin());
+    while (int(fOrder.size()) > kCapacity) {
+      sqlite3_finalize(fOrder.back().second.stmt);
+      fIndex.remove(fOrder.back().first, std::prev(fOrder.end()));
+      fOrder.pop_back();
+    }
+  }
+  void Clear() {
+    for (auto& [text, entry] : fOrder) sqlite3_finalize(entry.stmt);
+    fOrder.clear();
+    fIndex.clear();
+  }
+
+ private:
+  using TOrder = std::list<std::pair<QString, TCompiledStatement>>;
+  TOrder fOrder;
+  QMultiHash<QString, TOrder::iterator> fIndex;
+};
+
 // A statement that the connection must let go of when it closes.
 struct TStatementLink {
   virtual void ReleaseStatement() = 0;
@@ -49,6 +114,31 @@ struct TDpuConnection::Impl {
   sqlite3* db = nullptr;
   int busyMs = 3000;
   std::vector<TStatementLink*> statements;
+  TStatementCache cache;
+  int compilations = 0;
+  QHash<QByteArray, sqlite3_stmt*> direct;  // savepoint statements, compiled once
+
+  // Runs a statement of the connection's own (no parameters, no rows).
+  void RunDirect(const QByteArray& sql) {
+    RequireOpen();
+    sqlite3_stmt*& st = direct[sql];
+    if (!st && sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
+      st = nullptr;
+      direct.remove(sql);
+      FailWith(db);
+    }
+    const int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+      const QString text = QString::fromUtf8(sqlite3_errmsg(db));
+      sqlite3_reset(st);
+      throw EDatabaseError(text);
+    }
+    sqlite3_reset(st);
+  }
+  void FinalizeDirect() {
+    for (sqlite3_stmt* st : std::as_const(direct)) sqlite3_finalize(st);
+    direct.clear();
+  }
 
   void RequireOpen() const {
     if (!db) throw EDatabaseError(QStringLiteral("The DPU database is not open"));
@@ -103,6 +193,8 @@ void TDpuConnection::Open() {
 void TDpuConnection::Close() {
   if (!d->db) return;
   for (TStatementLink* s : d->statements) s->ReleaseStatement();
+  d->cache.Clear();
+  d->FinalizeDirect();
   // An open transaction is rolled back by SQLite on close.
   sqlite3_close_v2(d->db);
   d->db = nullptr;
@@ -138,6 +230,42 @@ void TDpuConnection::Rollback() {
 
 bool TDpuConnection::InTransaction() const { return d->db && sqlite3_get_autocommit(d->db) == 0; }
 
+namespace {
+QByteArray SavepointSql(const char* verb, const QString& name) {
+  for (const QChar c : name)
+    if (!(c.isLetterOrNumber() || c == u'_') || c.unicode() > 0x7f)
+      throw EDatabaseError(QStringLiteral("Invalid savepoint name \"%1\"").arg(name));
+  if (name.isEmpty()) throw EDatabaseError(QStringLiteral("Invalid savepoint name \"\""));
+  return QByteArray(verb) + name.toLatin1();
+}
+}  // namespace
+
+void TDpuConnection::Savepoint(const QString& name) { d->RunDirect(SavepointSql("SAVEPOINT ", name)); }
+
+void TDpuConnection::ReleaseSavepoint(const QString& name) { d->RunDirect(SavepointSql("RELEASE ", name)); }
+
+void TDpuConnection::RollbackToSavepoint(const QString& name) {
+  d->RunDirect(SavepointSql("ROLLBACK TO ", name));
+  d->RunDirect(SavepointSql("RELEASE ", name));
+}
+
+int TDpuConnection::Compilations() const { return d->compilations; }
+
+qint64 TDpuConnection::DataVersion() {
+  d->RequireOpen();
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(d->db, "PRAGMA data_version", -1, &s, nullptr) != SQLITE_OK) FailWith(d->db);
+  const int rc = sqlite3_step(s);
+  if (rc != SQLITE_ROW) {
+    const QString text = QString::fromUtf8(sqlite3_errmsg(d->db));
+    sqlite3_finalize(s);
+    throw EDatabaseError(text);
+  }
+  const qint64 value = sqlite3_column_int64(s, 0);
+  sqlite3_finalize(s);
+  return value;
+}
+
 sqlite3* TDpuConnection::Handle() const { return d->db; }
 
 // ---------------------------------------------------------------------------
@@ -166,6 +294,17 @@ struct TDpuQuery::Impl final : TStatementLink {
     stmt = nullptr;
     bindMap.clear();
   }
+  // Gives the compiled statement of the current text back to the
+  // connection's cache, for this query or another one to reuse.
+  void ParkStatement() {
+    if (!stmt) return;
+    if (connection && connection->d->db)
+      connection->d->cache.Put(sql, TCompiledStatement{stmt, names, bindMap});
+    else
+      sqlite3_finalize(stmt);
+    stmt = nullptr;
+    bindMap.clear();
+  }
   void ConnectionDestroyed() override {
     ReleaseStatement();
     connection = nullptr;
@@ -174,7 +313,7 @@ struct TDpuQuery::Impl final : TStatementLink {
   void Attach(TDpuConnection* c) {
     if (c == connection) return;
     if (connection) {
-      ReleaseStatement();
+      ParkStatement();
       auto& list = connection->d->statements;
       list.erase(std::remove(list.begin(), list.end(), static_cast<TStatementLink*>(this)), list.end());
     }
@@ -189,17 +328,33 @@ struct TDpuQuery::Impl final : TStatementLink {
   }
 
   int IndexOf(const QString& name) const {
+    // Names of another length never match: most are passed over at once.
     for (int i = 0; i < names.size(); ++i)
-      if (SameText(names[i], name)) return i;
+      if (names[i].size() == name.size() && SameText(names[i], name)) return i;
     return -1;
   }
 
   void Prepare() {
     sqlite3* db = Db();
     if (stmt) return;
+    TCompiledStatement cached = connection->d->cache.Take(sql);
+    if (cached.stmt) {
+      stmt = cached.stmt;
+      bindMap = std::move(cached.bindMap);
+      // The names of the cached form; values already set keep their names.
+      for (const QString& name : cached.names)
+        if (IndexOf(name) < 0) {
+          names.append(name);
+          values.append(QVariant());
+        }
+      for (int& idx : bindMap)
+        if (idx >= 0) idx = IndexOf(cached.names[idx]);
+      return;
+    }
     const QByteArray text = sql.toUtf8();
     const char* tail = nullptr;
     sqlite3_stmt* s = nullptr;
+    ++connection->d->compilations;
     if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &s, &tail) != SQLITE_OK) FailWith(db);
     if (!s) throw EDatabaseError(QStringLiteral("The SQL text holds no statement"));
     // One statement per text: a second one would silently not run.
@@ -375,11 +530,13 @@ QString TDpuQuery::SQL() const { return d->sql; }
 void TDpuQuery::SetSQL(const QString& text) {
   d->CloseResult();
   // The same text keeps its compiled statement; its parameters start null all
-  // the same.
+  // the same. Another text gives the statement back to the connection's
+  // cache and takes the compiled form of the new text from there when the
+  // connection has seen it.
   if (text != d->sql) {
-    d->ReleaseStatement();
+    d->ParkStatement();
     d->sql = text;
-    d->names = SqlParamNames(text);
+    if (!d->connection || !d->connection->d->cache.Names(text, d->names)) d->names = SqlParamNames(text);
   }
   d->values = QVector<QVariant>(d->names.size());
 }
@@ -394,6 +551,14 @@ void TDpuQuery::SetParam(const QString& name, const QVariant& value) {
   const int idx = d->IndexOf(name);
   if (idx < 0) throw EDatabaseError(QStringLiteral("Parameter \"%1\" not found").arg(name));
   d->values[idx] = value;
+}
+
+int TDpuQuery::ParamIndex(const QString& name) const { return d->IndexOf(name); }
+
+void TDpuQuery::SetParamAt(int index, const QVariant& value) {
+  if (index < 0 || index >= d->values.size())
+    throw EDatabaseError(QStringLiteral("Parameter index %1 out of range").arg(index));
+  d->values[index] = value;
 }
 
 QVariant TDpuQuery::Param(const QString& name) const {

@@ -51,6 +51,23 @@ class TDpuConnection {
   void Rollback();
   bool InTransaction() const;
 
+  // Savepoints inside the open transaction, by name (a plain identifier of
+  // the program's own). RollbackToSavepoint undoes everything since the
+  // savepoint and ends it; the transaction stays open.
+  void Savepoint(const QString& name);
+  void ReleaseSavepoint(const QString& name);
+  void RollbackToSavepoint(const QString& name);
+
+  // A number that changes when another connection commits a change to the
+  // file (SQLite's data_version); the same between two calls otherwise.
+  qint64 DataVersion();
+
+  // How many times statements of this connection's queries were compiled.
+  // Queries keep compiled statements by text on the connection: a text seen
+  // before (by any query) is not compiled again while the connection stays
+  // open (a bounded number of texts is kept, the least recently used go).
+  int Compilations() const;
+
   sqlite3* Handle() const;
 
  private:
@@ -91,6 +108,10 @@ class TDpuQuery {
   // Values stay set for later runs until SetSQL or ClearParams.
   void SetParam(const QString& name, const QVariant& value);
   QVariant Param(const QString& name) const;
+  // The position of a parameter among ParamNames(), -1 when there is none;
+  // SetParamAt sets the parameter at such a position (as SetParam does).
+  int ParamIndex(const QString& name) const;
+  void SetParamAt(int index, const QVariant& value);
   void ClearParams();  // all null
 
   // Runs a statement that returns no rows. A text holds one statement: a

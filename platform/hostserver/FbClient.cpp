@@ -330,7 +330,7 @@ void TFbAttachment::Select(const QString& sql, TDataPacket& packet) {
         f.DataType = TFieldType::String;
         break;
       default:
-        throw Exception(QStringLiteral("Column %1 has a data type (%2) that is not supported").arg(f.Name).arg(type));
+        throw Exception(QStringLiteral("Column %1 has a data type (%2) that is not supported").arg(f.Name, QString::number(type)));
     }
     size_t bytes = size_t(v.sqllen);
     if (type == SQL_VARYING) bytes += 2;

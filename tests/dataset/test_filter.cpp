@@ -93,7 +93,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, FilterRejects,
                                            BadFilter{"ID 'A1'", ""}, BadFilter{"(ID = 'A1'", ""},
                                            BadFilter{"ID = 'A1' AND", ""}, BadFilter{"ID = 'A1' XOR ID = 'A2'", ""},
                                            BadFilter{"ID_PERSON = 'abc'", "abc"}, BadFilter{"BORN = '32.13.2020'", ""},
-                                           BadFilter{"NOSUCH = 1", "NOSUCH"}, BadFilter{"ID == 'A1'", ""}));
+                                           BadFilter{"NOSUCH = 1", "NOSUCH"}, BadFilter{"ID == 'A1'", ""},
+                                           // a value holding %n is quoted as it stands
+                                           BadFilter{"ID = %1", "unexpected '%' at position 6"},
+                                           BadFilter{"ID = 'x%2%1' AND", "at position 17"}));
 
 TEST(Filter, SwitchingOnMovesToTheFirstRowAndTextWhileOffWaits) {
   auto ds = People();

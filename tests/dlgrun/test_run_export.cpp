@@ -220,3 +220,24 @@ TEST_F(RunExportTest, AfterAWrittenPackageTheDpuProgramStartsAndTheDialogCloses)
 }
 
 }  // namespace
+
+namespace {
+
+// A person the DPU database refuses, the user going on past the question:
+// the outcome says the export was not whole, and how many persons it left out.
+TEST_F(RunExportTest, ARunThatSkippedPersonsSaysHowMany) {
+  fDpu.Exec(QStringLiteral("CREATE TRIGGER refuse_person BEFORE INSERT ON second_pu WHEN NEW.last_name = 'СОКОЛОВ' "
+                           "BEGIN SELECT RAISE(ABORT, 'сотрудник отклонен'); END;"));
+  Dialog();
+  fApp.QueueAnswer(true);
+  Press();
+  EXPECT_EQ(fApp.HandledExceptions(), QStringList());
+  ASSERT_EQ(fApp.Questions().size(), 1);
+  EXPECT_TRUE(fApp.Questions()[0].contains(QStringLiteral("сотрудник отклонен")));
+  const QStringList outcome = fApp.Texts(platform::TMsgKind::Warning);
+  EXPECT_EQ(outcome, QStringList{QStringLiteral("Экспорт данных завершен с ошибками!\nНе выгружено сотрудников: 1")});
+  EXPECT_FALSE(fApp.Texts().contains(kDone));
+  EXPECT_EQ(Names(QStringLiteral("second_pu")), (QStringList{"ЗАЙЦЕВА", "КОЗЛОВ", "КОЗЛОВ", "НОВИКОВА", "ПЕТРОВА"}));
+}
+
+}  // namespace

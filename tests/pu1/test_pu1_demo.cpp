@@ -50,3 +50,21 @@ TEST(PU1Demo, RegistrationOfSelectedCardsWritesTheExpectedRows) {
   EXPECT_EQ(belov.value("document_number"), QString(""));
   EXPECT_EQ(belov.value("address"), QString(""));
 }
+
+// Rows go in many a transaction: a row the database refuses ends the run, the
+// rows before it stay written and nothing holds the file afterwards.
+TEST(PU1Demo, ARefusedRowEndsTheRunWithTheRowsBeforeItWritten) {
+  platform::TScriptedApplicationObject app;
+  platform::TScopedApplication scope(&app);
+  TPinnedToday today(QDate(2025, 4, 20));
+  testsupport::THostDbFixture host;
+  TTestDpuDb dpu;
+  dpu.Exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON first_pu WHEN NEW.last_name = 'ПЕТРОВА' "
+                          "BEGIN SELECT RAISE(ABORT, 'анкета отклонена'); END;"));
+  TOrganization org{7, QStringLiteral("190000001"), QStringLiteral("500000001")};
+  platform::TIntfPtr<IPackageGenerator> g = CreatePU1Generator(0, dpu.Connection(), host.AppServer(), &org);
+  EXPECT_THROW(g->GenerateForIds(QVariantList{1, 2, 13}), platform::EAbort);
+  EXPECT_FALSE(dpu.Connection()->InTransaction());
+  EXPECT_EQ(dpu.Count(QStringLiteral("first_pu")), 1);
+  EXPECT_EQ(dpu.Scalar(QStringLiteral("SELECT last_name FROM first_pu")).toString(), QStringLiteral("ИВАНОВ"));
+}

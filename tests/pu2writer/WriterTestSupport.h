@@ -267,6 +267,23 @@ class TWriterRun {
     fGenerator->Qualification()->LoadFromPacket(QualificationPacket(qualifications));
   }
 
+  // Persons P1..Pcount (surname ФАМИЛИЯi), each with a hire row and a
+  // position row on card i, hired on day i of April 2021.
+  void LoadNumberedPersons(int count) {
+    QVector<TPerson> persons;
+    QVector<THireDismiss> hires;
+    QVector<TPositionRow> positions;
+    for (int i = 1; i <= count; ++i) {
+      const QString id = QStringLiteral("P%1").arg(i);
+      persons.push_back({id, QStringLiteral("ФАМИЛИЯ%1").arg(i), "ИМЯ", "ОТЧЕСТВО"});
+      hires.push_back({id, i, QStringLiteral("0%1/04/2021").arg(i)});
+      TPositionRow r{id, i};
+      r.Hire = QStringLiteral("0%1/04/2021").arg(i);
+      positions.push_back(r);
+    }
+    Load(persons, hires, positions, {});
+  }
+
   // Reads the id counters from the database, then hands every person of Main
   // to the writer, as the run's walk does.
   void WriteAll() {

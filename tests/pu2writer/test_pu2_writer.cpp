@@ -280,3 +280,34 @@ TEST(PU2WriterTest, ApostropheInPersonalNumberSelectsOnlyThatPersonsRows) {
 }
 
 }  // namespace
+
+namespace {
+
+// A personal number that holds "%1" or "%2" (or a lone "%") selects its own
+// rows in every filter: the person is written whole, row for row as under an
+// ordinary number.
+TEST(PU2WriterTest, PersonalNumbersHoldingPercentSignsAreWrittenWhole) {
+  const auto write = [](const QString& id) {
+    TWriterDb db;
+    TWriterRun run(db);
+    TPositionRow first{id, 1};
+    first.Hire = "05/04/2021";
+    TPositionRow later{id, 1, 11, 21};
+    later.Dismiss = "20/05/2021";
+    run.Load({{id}}, {{id, 1, QString("05/04/2021")}}, {first, later},
+             {{id, "10/04/2021", QString("5 разряд"), std::nullopt}});
+    run.WriteAll();
+    EXPECT_TRUE(run.App().Messages().isEmpty()) << run.App().Texts().join('|').toStdString();
+    QStringList rows = db.Rows(kSecondPu);
+    for (const char* sql : {kHireDismiss, kR2, kR2Position, kR2Qualification}) rows << db.Rows(sql);
+    return rows.join(QLatin1Char('\n')).replace(id, QStringLiteral("<number>"));
+  };
+  const QString ordinary = write(QStringLiteral("P1"));
+  EXPECT_EQ(ordinary.count(QLatin1Char('\n')), 7) << ordinary.toStdString();
+  for (const char* number : {"AB%2", "%1", "X%1%2", "50%", "%"}) {
+    SCOPED_TRACE(number);
+    EXPECT_EQ(write(QString::fromUtf8(number)), ordinary);
+  }
+}
+
+}  // namespace

@@ -20,18 +20,7 @@ class PU2WriterErrorTest : public ::testing::Test {
         "WHEN (SELECT sp.insurance_number FROM second_pu_r2 r JOIN second_pu sp ON sp.id = r.second_pu_id "
         "      WHERE r.id = NEW.second_pu_r2_id) = 'P3' "
         "BEGIN SELECT RAISE(ABORT, 'позиция отклонена'); END;");
-    QVector<TPerson> persons;
-    QVector<THireDismiss> hires;
-    QVector<TPositionRow> positions;
-    for (int i = 1; i <= 4; ++i) {
-      const QString id = QStringLiteral("P%1").arg(i);
-      persons.push_back({id, QStringLiteral("ФАМИЛИЯ%1").arg(i), "ИМЯ", "ОТЧЕСТВО"});
-      hires.push_back({id, i, QStringLiteral("0%1/04/2021").arg(i)});
-      TPositionRow r{id, i};
-      r.Hire = QStringLiteral("0%1/04/2021").arg(i);
-      positions.push_back(r);
-    }
-    run.Load(persons, hires, positions, {});
+    run.LoadNumberedPersons(4);
   }
 
   TWriterDb db;

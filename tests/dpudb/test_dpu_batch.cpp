@@ -1,0 +1,177 @@
+// The statement cache of a connection and the write batch: compiled
+// statements reused by text across queries without carrying values over, and
+// many items a transaction with an item undone alone.
+
+#include "platform/dpudb/DpuDatabase.h"
+#include "platform/dpudb/DpuWriteBatch.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/core/Variant.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+using namespace platform;
+
+namespace {
+
+class DpuBatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fDir.isValid());
+    fPath = fDir.filePath(QStringLiteral("data.db"));
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(fPath).constData(), &fOther,
+                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+              SQLITE_OK);
+    Other("CREATE TABLE person(id INTEGER PRIMARY KEY AUTOINCREMENT, name VARCHAR(50) UNIQUE, n INTEGER)");
+    fConn.SetDatabase(fPath);
+    fConn.SetBusyTimeoutMs(50);
+    fConn.Open();
+  }
+  void TearDown() override {
+    fConn.Close();
+    sqlite3_close(fOther);
+  }
+
+  // Runs SQL on a second connection (another program); SQLite's result code.
+  int Other(const char* sql) { return sqlite3_exec(fOther, sql, nullptr, nullptr, nullptr); }
+
+  QStringList Names() {
+    QStringList names;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(fOther, "SELECT name FROM person ORDER BY id", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return names;
+  }
+
+  void Insert(TDpuQuery& q, const QString& name) {
+    q.SetSQL(QStringLiteral("INSERT INTO person(name) VALUES(:name)"));
+    q.SetParam(QStringLiteral("name"), name);
+    q.ExecSQL();
+  }
+
+  QTemporaryDir fDir;
+  QString fPath;
+  sqlite3* fOther = nullptr;
+  TDpuConnection fConn;
+};
+
+TEST_F(DpuBatchTest, TextsSeenBeforeAreNotCompiledAgainByAnyQueryAndKeepNoValues) {
+  TDpuQuery a(&fConn), b(&fConn);
+  const QString insert = QStringLiteral("INSERT INTO person(name, n) VALUES(:name, :n)");
+  const QString count = QStringLiteral("SELECT count(*) FROM person WHERE n IS :n");
+  const int before = fConn.Compilations();
+  for (int i = 0; i < 50; ++i) {
+    a.SetSQL(insert);
+    a.SetParam(QStringLiteral("name"), QStringLiteral("p%1").arg(i));
+    if (i == 0) a.SetParam(QStringLiteral("n"), 7);  // later rows leave n unset: null
+    a.ExecSQL();
+    a.SetSQL(count);
+    a.SetParam(QStringLiteral("n"), 7);
+    a.Open();
+    EXPECT_EQ(a.Field(0).toInt(), 1);
+    // The other query takes the same texts from the connection.
+    b.SetSQL(count);
+    b.Open();  // n not set: null
+    EXPECT_EQ(b.Field(0).toInt(), i);
+    b.SetSQL(insert);
+  }
+  // Both queries hold the counting text at once: it has two compiled forms.
+  EXPECT_EQ(fConn.Compilations() - before, 3);
+
+  // A text in use by one query is compiled apart for another: both run.
+  a.SetSQL(count);
+  a.Prepare();
+  b.SetSQL(count);
+  b.SetParam(QStringLiteral("n"), 7);
+  b.Open();
+  a.Open();
+  EXPECT_EQ(b.Field(0).toInt(), 1);
+  EXPECT_EQ(a.Field(0).toInt(), 49);
+
+  // A change of the table by another program is seen by a kept statement.
+  ASSERT_EQ(Other("ALTER TABLE person ADD COLUMN extra TEXT"), SQLITE_OK);
+  ASSERT_EQ(Other("DROP TABLE person; CREATE TABLE person(id INTEGER PRIMARY KEY, name TEXT, n INTEGER)"), SQLITE_OK);
+  b.SetSQL(count);
+  b.Open();
+  EXPECT_EQ(b.Field(0).toInt(), 0);
+
+  // Closing the connection lets every kept statement go.
+  fConn.Close();
+  fConn.Open();
+  const int reopened = fConn.Compilations();
+  a.SetSQL(count);
+  a.Open();
+  EXPECT_EQ(fConn.Compilations() - reopened, 1);
+}
+
+TEST_F(DpuBatchTest, AFailedItemIsUndoneAloneAndTheOthersAreCommittedTogether) {
+  TDpuWriteBatch batch(&fConn, 60 * 1000);
+  TDpuQuery q(&fConn);
+  const QStringList items = {"a", "b", "a", "c"};  // the second "a" breaks UNIQUE
+  QStringList failed;
+  for (int i = 0; i < items.size(); ++i) {
+    batch.BeginItem();
+    try {
+      Insert(q, items[i] + QStringLiteral("-first"));  // written, then undone with its item
+      Insert(q, items[i]);
+      batch.EndItem();
+    } catch (const EDatabaseError&) {
+      EXPECT_EQ(batch.FailItem(), 0);
+      failed << items[i];
+    }
+    batch.CommitIfDue();
+  }
+  EXPECT_EQ(failed, QStringList{"a"});
+  EXPECT_TRUE(fConn.InTransaction()) << "the interval has not passed";
+  EXPECT_EQ(Names(), QStringList()) << "nothing is seen before the commit";
+  batch.Commit();
+  EXPECT_FALSE(fConn.InTransaction());
+  EXPECT_EQ(Names(), (QStringList{"a-first", "a", "b-first", "b", "c-first", "c"}));
+  EXPECT_EQ(batch.Commits(), 1);
+}
+
+TEST_F(DpuBatchTest, CommitIntervalEndsTransactionsAndEachStartsWithItsHook) {
+  TDpuWriteBatch batch(&fConn, 0);
+  int starts = 0;
+  batch.SetOnTransactionStart([&] { ++starts; });
+  TDpuQuery q(&fConn);
+  for (const QString& name : {QStringLiteral("a"), QStringLiteral("b")}) {
+    batch.BeginItem();
+    Insert(q, name);
+    batch.EndItem();
+    batch.CommitIfDue();
+    EXPECT_FALSE(fConn.InTransaction());
+    // Between two transactions another program writes.
+    EXPECT_EQ(Other("INSERT INTO person(name) VALUES('other-' || (SELECT count(*) FROM person))"), SQLITE_OK);
+  }
+  EXPECT_EQ(starts, 2);
+  EXPECT_EQ(Names(), (QStringList{"a", "other-1", "b", "other-3"}));
+}
+
+TEST_F(DpuBatchTest, ALockedFileOrAFailingStartHookLeavesNothingOpen) {
+  TDpuWriteBatch batch(&fConn);
+  ASSERT_EQ(Other("BEGIN IMMEDIATE"), SQLITE_OK);
+  try {
+    batch.BeginItem();
+    FAIL() << "the write lock of another program";
+  } catch (const EDatabaseError& e) {
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("is locked"))) << e.Message().toStdString();
+  }
+  EXPECT_FALSE(batch.ItemOpen());
+  EXPECT_FALSE(fConn.InTransaction());
+  ASSERT_EQ(Other("ROLLBACK"), SQLITE_OK);
+
+  batch.SetOnTransactionStart([] { throw EDatabaseError(QStringLiteral("hook failed")); });
+  EXPECT_THROW(batch.BeginItem(), EDatabaseError);
+  EXPECT_FALSE(batch.ItemOpen());
+  EXPECT_FALSE(fConn.InTransaction());
+}
+
+}  // namespace
