@@ -48,17 +48,47 @@ void TPU1RecordGenerator::WriteRecord(TClientDataSet* Source) {
   // error goes on).
   fBatch->BeginItem();
   try {
-    fQuery->SetSQL(GetInsertSQL());
-    fQuery->Prepare();
-    AssignParams(Source);
-    fQuery->SetParam(QStringLiteral("package_id"), fPackageId);
-    fQuery->ExecSQL();
+    InsertRow(Source);
     fBatch->EndItem();
   } catch (...) {
-    fBatch->FailItem();
+    const int lost = fBatch->FailItem();
+    if (lost > 0) RewriteLostRows(Source, lost);
     throw;
   }
   CommitAfterLastRow(Source);
+}
+
+void TPU1RecordGenerator::InsertRow(TClientDataSet* Source) {
+  fQuery->SetSQL(GetInsertSQL());
+  fQuery->Prepare();
+  AssignParams(Source);
+  fQuery->SetParam(QStringLiteral("package_id"), fPackageId);
+  fQuery->ExecSQL();
+}
+
+void TPU1RecordGenerator::RewriteLostRows(TClientDataSet* Source, int lost) {
+  // SQLite gave the whole transaction up (a full disk does that): the rows
+  // written in it since the last commit went with it. They are written again,
+  // each committed on its own, as far as the database takes them; the row
+  // that failed stays the run's error.
+  const int failed = Source->RecNo();
+  try {
+    for (int recNo = failed - lost; recNo < failed; ++recNo) {
+      Source->SetRecNo(recNo);
+      fBatch->BeginItem();
+      try {
+        InsertRow(Source);
+        fBatch->EndItem();
+      } catch (...) {
+        fBatch->FailItem();
+        break;
+      }
+      fBatch->Commit();
+    }
+  } catch (...) {
+    // The first error stands; what could not be written again is not.
+  }
+  Source->SetRecNo(failed);
 }
 
 QString TRegisterRecordGenerator::GetSourceSQL() { return pu1::RegisterSourceSQL(); }

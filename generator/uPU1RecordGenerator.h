@@ -20,6 +20,12 @@ class TPU1RecordGenerator : public TRecordsGenerator {
   QString BuildSQL(const QString& SQL) override;
   void WriteRecord(platform::TClientDataSet* Source) override;
 
+  // Inserts Source's current row into the package.
+  void InsertRow(platform::TClientDataSet* Source);
+  // Writes again, each in a transaction of its own, the lost rows before
+  // Source's current row, whose transaction SQLite rolled back by itself.
+  void RewriteLostRows(platform::TClientDataSet* Source, int lost);
+
   // For a field that exists and is not null: removes the junk characters and
   // posts the row.
   void CleanPhoneField(const QString& FieldName);
