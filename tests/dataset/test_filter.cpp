@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace dstest;
 using platform::EDatabaseError;
 using platform::TFieldDef;
@@ -158,6 +160,22 @@ TEST(Filter, LongChainsOfAndAndOrMatch) {
     ds->SetFilter(c.filter);
     ds->SetFiltered(true);
     EXPECT_EQ(Ids(*ds), c.ids) << c.filter.right(60).toStdString();
+  }
+}
+
+// Found by fuzzing: a number far outside the calendar compared with a date
+// field was converted through an integer it does not fit.
+TEST(Filter, DateFieldAgainstANumberOutsideTheCalendarHoldsNoRow) {
+  auto ds = MakeDataSet({{"ID", TFieldType::String, 10}, {"D", TFieldType::Date}, {"F", TFieldType::Float}},
+                        {{"A1", QDate(1980, 5, 1), -1e308},
+                         {"A2", QDate(1980, 5, 1), 1e300},
+                         {"A3", QDate(1980, 5, 1), std::numeric_limits<double>::infinity()},
+                         {"A4", QDate(1980, 5, 1), 30000.0}});
+  for (const char* filter : {"D < F", "D > F", "D = F", "D <> F"}) {
+    ds->SetFilter(filter);
+    ds->SetFiltered(true);
+    const QStringList expected = QString(filter) == "D < F" || QString(filter) == "D <> F" ? QStringList{"A4"} : QStringList{};
+    EXPECT_EQ(Ids(*ds), expected) << filter;
   }
 }
 
