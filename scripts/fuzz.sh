@@ -28,6 +28,9 @@ cmake --build --preset fuzz -j "$(nproc)"
 set +e
 
 export QT_QPA_PLATFORM=offscreen
+# Targets that read files get each input through a temporary file: in memory
+# when the machine has a shared-memory folder (many times faster than a disk).
+[ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR="${FUZZ_TMPDIR:-/dev/shm}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/fuzz/lsan.supp:print_suppressions=0}"
