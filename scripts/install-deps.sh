@@ -8,6 +8,7 @@ packages=(
   firebird3.0-server-core libfbclient2 firebird-dev
   libsimpleini-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core
   qt6-translations-l10n poppler-utils
 )

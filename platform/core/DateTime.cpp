@@ -17,7 +17,14 @@ TDateTime EncodeDate(int year, int month, int day) {
 
 TDateTime DateToDateTime(const QDate& date) { return double(DateTimeEpoch().daysTo(date)); }
 
+// Days of 01.01.0001 and 31.12.9999, the range of a date-time.
+constexpr double kFirstDay = -693593, kLastDay = 2958465;
+
 QDate DateTimeToDate(TDateTime value) {
+  // Checked before the conversion to an integer: a NaN or a number past the
+  // range has no integer value (converting it would be undefined).
+  if (!(value > kFirstDay - 1 && value < kLastDay + 1))
+    throw EConvertError(QStringLiteral("%1 is not a valid date and time").arg(value));
   return DateTimeEpoch().addDays(static_cast<qint64>(std::trunc(value)));
 }
 

@@ -19,9 +19,10 @@ QDate DateTimeEpoch();
 TDateTime EncodeDate(int year, int month, int day);
 TDateTime DateToDateTime(const QDate& date);
 // Calendar date of a date-time (its integer part); time of day dropped.
+// EConvertError for a value outside 01.01.0001 to 31.12.9999 (or NaN).
 QDate DateTimeToDate(TDateTime value);
 TDateTime DateTimeFromQt(const QDateTime& value);
-QDateTime DateTimeToQt(TDateTime value);
+QDateTime DateTimeToQt(TDateTime value);  // EConvertError as DateTimeToDate
 // Time of day as a fraction of a day (0 <= f < 1) for non-negative values.
 double TimeOfDay(TDateTime value);
 void DecodeDate(TDateTime value, int& year, int& month, int& day);

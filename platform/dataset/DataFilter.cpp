@@ -8,9 +8,12 @@ namespace platform::dataset {
 
 enum class TCmpOp { Eq, Ne, Lt, Gt, Le, Ge };
 
+// And and Or hold all the operands of a chain (a AND b AND c is one node),
+// so only brackets and NOT make the tree deeper, and those are bounded by
+// TFilter::MaxNesting: matching and destroying a tree never run deep.
 struct TFilterNode {
   enum TKind { And, Or, Not, CmpLit, CmpField, IsNull, Const } Kind = Const;
-  std::unique_ptr<TFilterNode> Left, Right;  // And, Or; Not uses Left
+  std::vector<std::unique_ptr<TFilterNode>> Operands;  // And, Or; Not has one
   TCmpOp Op = TCmpOp::Eq;
   int Field = -1;        // CmpLit, CmpField (left), IsNull
   int Field2 = -1;       // CmpField (right)
@@ -154,42 +157,63 @@ class TParser {
     }
   }
 
-  std::unique_ptr<TFilterNode> Binary(TFilterNode::TKind kind, std::unique_ptr<TFilterNode> l, std::unique_ptr<TFilterNode> r) {
-    auto n = std::make_unique<TFilterNode>();
-    n->Kind = kind;
-    n->Left = std::move(l);
-    n->Right = std::move(r);
-    return n;
+  // Adds an operand to a chain of kind; an operand that is itself such a
+  // chain (a bracketed one) gives its operands instead.
+  static void Append(TFilterNode& chain, std::unique_ptr<TFilterNode> operand) {
+    if (operand->Kind == chain.Kind) {
+      for (auto& o : operand->Operands) chain.Operands.push_back(std::move(o));
+    } else {
+      chain.Operands.push_back(std::move(operand));
+    }
+  }
+
+  // operand { keyword operand }: one node for the whole chain.
+  template <typename TParseOperand>
+  std::unique_ptr<TFilterNode> ParseChain(TFilterNode::TKind kind, const char* keyword, TParseOperand parseOperand) {
+    auto first = parseOperand();
+    if (!IsKeyword(keyword)) return first;
+    auto chain = std::make_unique<TFilterNode>();
+    chain->Kind = kind;
+    Append(*chain, std::move(first));
+    while (IsKeyword(keyword)) {
+      Advance();
+      Append(*chain, parseOperand());
+    }
+    return chain;
   }
 
   std::unique_ptr<TFilterNode> ParseOr() {
-    auto left = ParseAnd();
-    while (IsKeyword("OR")) {
-      Advance();
-      left = Binary(TFilterNode::Or, std::move(left), ParseAnd());
-    }
-    return left;
+    return ParseChain(TFilterNode::Or, "OR", [this] { return ParseAnd(); });
   }
 
   std::unique_ptr<TFilterNode> ParseAnd() {
-    auto left = ParseFactor();
-    while (IsKeyword("AND")) {
-      Advance();
-      left = Binary(TFilterNode::And, std::move(left), ParseFactor());
-    }
-    return left;
+    return ParseChain(TFilterNode::And, "AND", [this] { return ParseFactor(); });
+  }
+
+  // Brackets and NOT nest; past MaxNesting levels the text is refused before
+  // the recursion can exhaust the stack.
+  void Enter() {
+    if (++fDepth > TFilter::MaxNesting)
+      Fail(QStringLiteral("brackets and NOT nested deeper than %1 levels").arg(TFilter::MaxNesting));
   }
 
   std::unique_ptr<TFilterNode> ParseFactor() {
     if (IsKeyword("NOT")) {
+      Enter();
       Advance();
-      return Binary(TFilterNode::Not, ParseFactor(), nullptr);
+      auto n = std::make_unique<TFilterNode>();
+      n->Kind = TFilterNode::Not;
+      n->Operands.push_back(ParseFactor());
+      --fDepth;
+      return n;
     }
     if (fTok.Kind == TToken::LParen) {
+      Enter();
       Advance();
       auto inner = ParseOr();
       if (fTok.Kind != TToken::RParen) Fail(QStringLiteral("')' expected"));
       Advance();
+      --fDepth;
       return inner;
     }
     const TOperand left = ParseOperand();
@@ -323,14 +347,14 @@ class TParser {
   const QString& fText;
   const TDataStore& fStore;
   int fPos = 0;
+  int fDepth = 0;
   TToken fTok;
   bool fTokBracketed = false;
 };
 
 void CollectTerms(const TFilterNode* n, const std::vector<TFieldType>& types, std::vector<TFilter::TEqualTerm>& out) {
   if (n->Kind == TFilterNode::And) {
-    CollectTerms(n->Left.get(), types, out);
-    CollectTerms(n->Right.get(), types, out);
+    for (const auto& o : n->Operands) CollectTerms(o.get(), types, out);
   } else if (n->Kind == TFilterNode::CmpLit && n->Op == TCmpOp::Eq && types[n->Field] != TFieldType::Unknown) {
     out.push_back({n->Field, n->Value});
   } else if (n->Kind == TFilterNode::IsNull && !n->Negated && types[n->Field] != TFieldType::Unknown) {
@@ -341,11 +365,15 @@ void CollectTerms(const TFilterNode* n, const std::vector<TFieldType>& types, st
 bool Eval(const TFilterNode* n, const TRow& row, const std::vector<TFieldType>& types) {
   switch (n->Kind) {
     case TFilterNode::And:
-      return Eval(n->Left.get(), row, types) && Eval(n->Right.get(), row, types);
+      for (const auto& o : n->Operands)
+        if (!Eval(o.get(), row, types)) return false;
+      return true;
     case TFilterNode::Or:
-      return Eval(n->Left.get(), row, types) || Eval(n->Right.get(), row, types);
+      for (const auto& o : n->Operands)
+        if (Eval(o.get(), row, types)) return true;
+      return false;
     case TFilterNode::Not:
-      return !Eval(n->Left.get(), row, types);
+      return !Eval(n->Operands.front().get(), row, types);
     case TFilterNode::Const:
       return n->Result;
     case TFilterNode::IsNull:

@@ -13,7 +13,8 @@
 // compared with a field is converted to the field's type when the filter is
 // compiled. For text fields the empty text and null are one value; for other
 // fields a comparison with a null value is false (only IS NULL and = NULL
-// hold), and the literal '' stands for null.
+// hold), and the literal '' stands for null. Brackets and NOT nest at most
+// MaxNesting levels deep; chains of AND and OR may be of any length.
 
 #include "platform/dataset/DataStore.h"
 
@@ -33,7 +34,9 @@ class TFilter {
     QVariant Value;  // stored form of the field's type
   };
 
-  // EDatabaseError naming the text when it cannot be read, names a field the
+  static constexpr int MaxNesting = 100;
+
+  // EDatabaseError naming the text when it cannot be read, nests too deep, names a field the
   // store does not have, or holds a literal that does not convert.
   static std::shared_ptr<const TFilter> Compile(const QString& text, const TDataStore& store);
   ~TFilter();

@@ -2,6 +2,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Variant.h"
+#include "platform/hostserver/QueryGuard.h"
 
 #include <ibase.h>
 
@@ -242,6 +243,7 @@ void TFbAttachment::Execute(const QString& sql) {
 
 void TFbAttachment::Select(const QString& sql, TDataPacket& packet) {
   if (!fHandle) throw Exception(QStringLiteral("The host database is not connected"));
+  CheckQueryText(sql);
   packet.Fields.clear();
   packet.Rows.clear();
   isc_db_handle db = fHandle;

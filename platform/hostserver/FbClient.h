@@ -41,7 +41,8 @@ class TFbAttachment {
   void Execute(const QString& sql);
   // Runs a SELECT in a read-only transaction and fills packet (replacing its
   // contents) with the column names as the engine returns them and typed
-  // values.
+  // values. Statements that do not return rows, and texts that call a
+  // generator (QueryGuard.h), are refused unrun.
   void Select(const QString& sql, TDataPacket& packet);
 
  private:

@@ -9,7 +9,8 @@
 // and the connection character set UTF8.
 //
 // GetRecords("dspQuery", sql, packet) runs the SELECT text in a read-only
-// transaction. Columns carry the names the engine returns (unquoted aliases
+// transaction; any other statement, and a text that calls a generator
+// (GEN_ID, NEXT VALUE FOR), is refused unrun (QueryGuard.h). Columns carry the names the engine returns (unquoted aliases
 // come back upper-cased), values are typed: SMALLINT/INTEGER -> int, BIGINT
 // -> qint64, NUMERIC/DECIMAL/FLOAT/DOUBLE -> double, CHAR/VARCHAR/text BLOB
 // -> QString, DATE -> QDate, TIME -> QTime, TIMESTAMP -> QDateTime, BOOLEAN

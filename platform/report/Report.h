@@ -16,6 +16,10 @@
 // datasets' rows after each master row (the datasets' own master-detail links
 // select them). A band that does not fit starts a new page; the page header
 // repeats on every page.
+// Numbers outside what a layout can use (a font height of 1e20, a NaN style,
+// paper of a kilometre) refuse the definition. A prepared report is bounded:
+// past MaxPreparedPages pages, MaxPreparedObjects text objects or
+// MaxPreparedChars characters of text, preparing stops with an error.
 
 #include <QFont>
 #include <QRectF>
@@ -48,6 +52,10 @@ struct TPreparedPage {
 
 class TReport {
  public:
+  static constexpr int MaxPreparedPages = 20000;
+  static constexpr int MaxPreparedObjects = 500000;
+  static constexpr qsizetype MaxPreparedChars = 32 * 1024 * 1024;
+
   TReport();
   ~TReport();
   TReport(const TReport&) = delete;
@@ -67,12 +75,13 @@ class TReport {
   // Forgets the last prepared result.
   void Clear();
   // Prepares the pages from the datasets as they stand. False when nothing is
-  // loaded.
+  // loaded, and when the report passes the limits above: that is reported in
+  // an error box of its own and nothing stays prepared.
   bool PrepareReport();
   const QVector<TPreparedPage>& PreparedPages() const;
 
   // Prepares anew and shows the preview window (print, zoom, page setup,
-  // page navigation), modal to parent.
+  // page navigation), modal to parent; no window when preparing failed.
   void ShowReport(QWidget* parent);
   // Paints the prepared pages onto a printer (a real one, or PDF output).
   void Print(QPrinter& printer) const;

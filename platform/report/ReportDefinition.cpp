@@ -16,6 +16,25 @@ double Num(const QXmlStreamAttributes& a, const char* name, double def) {
   return ok ? d : def;
 }
 
+// A number that must lie within [lo, hi]: a text that is no number gives def,
+// a number outside the range (or NaN, or infinite) refuses the definition.
+double Num(const QXmlStreamReader& xml, const QXmlStreamAttributes& a, const char* name, double def, double lo,
+           double hi) {
+  const double d = Num(a, name, def);
+  if (d >= lo && d <= hi) return d;
+  throw Exception(QStringLiteral("Error in the report definition, line %1: %2=\"%3\" is out of range (%4 to %5)")
+                      .arg(QString::number(xml.lineNumber()), QLatin1String(name),
+                           a.value(QLatin1String(name)).toString().left(40), QString::number(lo),
+                           QString::number(hi)));
+}
+
+// Ranges that any real layout stays within: positions and sizes in pixels,
+// paper in millimetres, font heights in pixels, font styles as a set of bits.
+constexpr double kMaxPixels = 100000;
+constexpr double kMaxPaperMm = 10000;
+constexpr double kMaxFontPixels = 1000;
+constexpr double kMaxFontStyle = 255;
+
 TBandKind KindOf(QStringView tag) {
   if (tag == u"TfrxReportTitle") return TBandKind::ReportTitle;
   if (tag == u"TfrxPageHeader") return TBandKind::PageHeader;
@@ -30,15 +49,17 @@ bool IsBand(QStringView tag) {
                                      tag == u"TfrxChild" || tag == u"TfrxColumnHeader");
 }
 
-TTextObject ReadText(const QXmlStreamAttributes& a) {
+TTextObject ReadText(const QXmlStreamReader& xml, const QXmlStreamAttributes& a) {
   TTextObject t;
-  t.Rect = QRectF(Num(a, "Left", 0), Num(a, "Top", 0), Num(a, "Width", 0), Num(a, "Height", 0));
+  t.Rect = QRectF(Num(xml, a, "Left", 0, -kMaxPixels, kMaxPixels), Num(xml, a, "Top", 0, -kMaxPixels, kMaxPixels),
+                  Num(xml, a, "Width", 0, -kMaxPixels, kMaxPixels), Num(xml, a, "Height", 0, -kMaxPixels, kMaxPixels));
   t.Text = a.value(QLatin1String("Text")).toString();
   const QString family = a.value(QLatin1String("Font.Name")).toString();
   t.Font = QFont(family.isEmpty() ? QStringLiteral("Arial") : family);
-  const double h = Num(a, "Font.Height", -13);  // negative: character height in pixels
+  // Negative: the character height in pixels.
+  const double h = Num(xml, a, "Font.Height", -13, -kMaxFontPixels, kMaxFontPixels);
   t.Font.setPixelSize(std::max(1, int(std::abs(h))));
-  const int style = int(Num(a, "Font.Style", 0));
+  const int style = int(Num(xml, a, "Font.Style", 0, 0, kMaxFontStyle));
   t.Font.setBold(style & 1);
   t.Font.setItalic(style & 2);
   t.Font.setUnderline(style & 4);
@@ -71,25 +92,25 @@ TDefinition ParseDefinition(const QByteArray& data) {
       } else if (tag == u"TfrxReportPage") {
         def.Pages.append(TPageDef{});
         page = &def.Pages.last();
-        page->WidthMm = Num(a, "PaperWidth", 210);
-        page->HeightMm = Num(a, "PaperHeight", 297);
-        page->LeftMm = Num(a, "LeftMargin", 10);
-        page->TopMm = Num(a, "TopMargin", 10);
-        page->RightMm = Num(a, "RightMargin", 10);
-        page->BottomMm = Num(a, "BottomMargin", 10);
+        page->WidthMm = Num(xml, a, "PaperWidth", 210, 1, kMaxPaperMm);
+        page->HeightMm = Num(xml, a, "PaperHeight", 297, 1, kMaxPaperMm);
+        page->LeftMm = Num(xml, a, "LeftMargin", 10, 0, kMaxPaperMm);
+        page->TopMm = Num(xml, a, "TopMargin", 10, 0, kMaxPaperMm);
+        page->RightMm = Num(xml, a, "RightMargin", 10, 0, kMaxPaperMm);
+        page->BottomMm = Num(xml, a, "BottomMargin", 10, 0, kMaxPaperMm);
         page->Landscape = a.value(QLatin1String("Orientation")) == u"poLandscape";
         band = nullptr;
       } else if (page && !band && IsBand(tag)) {
         TBand b;
         b.Kind = KindOf(tag);
-        b.Top = Num(a, "Top", 0);
-        b.Height = Num(a, "Height", 0);
+        b.Top = Num(xml, a, "Top", 0, -kMaxPixels, kMaxPixels);
+        b.Height = Num(xml, a, "Height", 0, 0, kMaxPixels);
         b.DataSetName = a.value(QLatin1String("DataSetName")).toString();
         page->Bands.append(b);
         band = &page->Bands.last();
         bandDepth = depth;
       } else if (band && tag == u"TfrxMemoView") {
-        band->Objects.append(ReadText(a));
+        band->Objects.append(ReadText(xml, a));
       }
     } else if (xml.isEndElement()) {
       if (band && depth == bandDepth) band = nullptr;

@@ -1,5 +1,6 @@
 #include "platform/app/Application.h"
 #include "platform/core/DateTime.h"
+#include "platform/core/Exceptions.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportDefinitionImpl.h"
@@ -16,6 +17,8 @@ struct TReport::Impl {
   QVector<QPair<QString, TClientDataSet*>> dataSets;
   std::optional<TDefinition> definition;
   QVector<TPreparedPage> pages;
+  // What the pages being prepared hold so far (checked against the limits).
+  qsizetype preparedObjects = 0, preparedChars = 0;
 
   TClientDataSet* DataSet(const QString& userName) const {
     for (const auto& p : dataSets)
@@ -97,7 +100,13 @@ class TPaginator {
 
   double BottomLimitMm() const { return fDef.HeightMm - fDef.BottomMm; }
 
+  [[noreturn]] static void TooLarge(const QString& what) {
+    throw Exception(QStringLiteral("The report is too large to prepare: more than %1").arg(what));
+  }
+
   void NewPage(bool first) {
+    if (fOut.size() >= TReport::MaxPreparedPages)
+      TooLarge(QStringLiteral("%1 pages").arg(TReport::MaxPreparedPages));
     TPreparedPage p;
     p.WidthMm = fDef.WidthMm;
     p.HeightMm = fDef.HeightMm;
@@ -121,10 +130,15 @@ class TPaginator {
   void Place(const TBand& b) {
     TPreparedPage& page = fOut.last();
     for (const TTextObject& o : b.Objects) {
+      if (++fReport.preparedObjects > TReport::MaxPreparedObjects)
+        TooLarge(QStringLiteral("%1 text objects").arg(TReport::MaxPreparedObjects));
       TPreparedText t;
       t.Rect = QRectF(fDef.LeftMm + o.Rect.left() / kPixelsPerMm, fY + o.Rect.top() / kPixelsPerMm,
                       o.Rect.width() / kPixelsPerMm, o.Rect.height() / kPixelsPerMm);
       t.Text = fReport.Expand(o.Text);
+      fReport.preparedChars += t.Text.size();
+      if (fReport.preparedChars > TReport::MaxPreparedChars)
+        TooLarge(QStringLiteral("%1 characters of text").arg(TReport::MaxPreparedChars));
       t.Font = o.Font;
       t.Align = o.Align;
       t.Frame = o.Frame;
@@ -169,7 +183,14 @@ void TReport::Clear() { d->pages.clear(); }
 bool TReport::PrepareReport() {
   d->pages.clear();
   if (!d->definition) return false;
-  for (const TPageDef& def : d->definition->Pages) TPaginator(*d, def, d->pages).Run();
+  d->preparedObjects = d->preparedChars = 0;
+  try {
+    for (const TPageDef& def : d->definition->Pages) TPaginator(*d, def, d->pages).Run();
+  } catch (const std::exception& e) {
+    d->pages.clear();
+    Application()->MessageBox(TMsgKind::Error, ExceptionMessage(e));
+    return false;
+  }
   const QString total = QString::number(d->pages.size());
   for (int i = 0; i < d->pages.size(); ++i)
     for (TPreparedText& t : d->pages[i].Texts) {

@@ -55,7 +55,7 @@ bool TReport::ExportToPdf(const QString& fileName) const {
 }
 
 void TReport::ShowReport(QWidget* parent) {
-  PrepareReport();
+  if (!PrepareReport() && Loaded()) return;
   QPrinter printer(QPrinter::HighResolution);
   printer.setFullPage(true);
   if (!PreparedPages().isEmpty()) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace platform;
 
 namespace {
@@ -72,6 +74,19 @@ TEST(DateTime, DaysSinceEpochAndShortFormat) {
   EXPECT_EQ(StrToDate("01.07.2019"), QDate(2019, 7, 1));
   EXPECT_THROW(StrToDate("31.02.2024"), EConvertError);
   EXPECT_THROW(EncodeDate(2023, 2, 29), EConvertError);
+}
+
+// A date-time out of the calendar's range is refused, not converted through
+// an integer it does not fit (the fuzzed filter found -1e308 read as a date).
+TEST(DateTime, ValuesOutsideTheCalendarAreRefused) {
+  EXPECT_EQ(DateTimeToDate(-693593.5), QDate(1, 1, 1));
+  EXPECT_EQ(DateTimeToQt(2958465.75), QDateTime(QDate(9999, 12, 31), QTime(18, 0)));
+  EXPECT_EQ(DateTimeToDate(-1), QDate(1899, 12, 29));  // the unset value stays a date
+  for (double v : {-693594.0, 2958466.0, -1e308, 1e308, 1e19, -std::numeric_limits<double>::infinity(),
+                   std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+    EXPECT_THROW(DateTimeToDate(v), EConvertError) << v;
+    EXPECT_THROW(DateTimeToQt(v), EConvertError) << v;
+  }
 }
 
 TEST(Text, FoldsCyrillicCase) {

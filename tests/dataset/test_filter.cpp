@@ -1,8 +1,11 @@
 // Filter texts: literals, null and empty text, conversion to the field's
 // type, logic, errors, and the hash indexes behind equality filters.
 #include "DataSetFixtures.h"
+#include "platform/dataset/DataFilter.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace dstest;
 using platform::EDatabaseError;
@@ -97,6 +100,87 @@ INSTANTIATE_TEST_SUITE_P(Cases, FilterRejects,
                                            // a value holding %n is quoted as it stands
                                            BadFilter{"ID = %1", "unexpected '%' at position 6"},
                                            BadFilter{"ID = 'x%2%1' AND", "at position 17"}));
+
+// Nesting is bounded so that a hostile text cannot exhaust the stack; chains
+// of AND and OR of any length are matched without deep recursion.
+QString Repeated(const QString& part, int times) {
+  QString s;
+  for (int i = 0; i < times; ++i) s += part;
+  return s;
+}
+
+QString Nested(int depth, const QString& inner) {
+  return Repeated("(", depth) + inner + Repeated(")", depth);
+}
+
+TEST(Filter, NestingUpToTheLimitWorksAndDeeperIsRefused) {
+  const int limit = platform::dataset::TFilter::MaxNesting;
+  const QString tooDeep = QString("nested deeper than %1 levels").arg(limit);
+  struct Case {
+    QString filter;
+    QStringList ids;   // the rows selected when accepted
+    QString refusal;   // a part of the error text when refused
+  };
+  const Case cases[] = {
+      {Nested(limit, "ID = 'A3'"), {"A3"}, {}},
+      {Repeated("NOT ", limit) + "ID = 'A3'", {"A3"}, {}},
+      {Repeated("NOT (", limit / 2) + "ID <> 'A3'" + Repeated(")", limit / 2), {"A1", "A2", "A4"}, {}},
+      {Nested(limit + 1, "ID = 'A3'"), {}, tooDeep},
+      {Repeated("NOT ", limit + 1) + "ID = 'A3'", {}, tooDeep},
+      {Nested(20000, "ID = 'A3'"), {}, tooDeep},
+      {Repeated("NOT ", 50000) + "ID = 'A3'", {}, tooDeep},
+      {Repeated("(", 20000), {}, tooDeep},
+      {Repeated("NOT AND ", 50000), {}, "unexpected 'AND'"},
+  };
+  for (const Case& c : cases) {
+    auto ds = People();
+    try {
+      ds->SetFilter(c.filter);
+      ds->SetFiltered(true);
+      EXPECT_TRUE(c.refusal.isEmpty()) << "accepted: " << c.filter.left(60).toStdString();
+      EXPECT_EQ(Ids(*ds), c.ids) << c.filter.left(60).toStdString();
+    } catch (const EDatabaseError& e) {
+      EXPECT_FALSE(c.refusal.isEmpty()) << e.what();
+      EXPECT_TRUE(e.Message().contains(c.refusal)) << e.Message().right(120).toStdString();
+    }
+  }
+}
+
+TEST(Filter, LongChainsOfAndAndOrMatch) {
+  struct Case {
+    QString filter;
+    QStringList ids;
+  };
+  const Case cases[] = {
+      {Repeated("ID_PERSON = 17 AND ", 50000) + "ID = 'A3'", {"A3"}},
+      {Repeated("ID = 'none' OR ", 50000) + "ID = 'A2'", {"A2"}},
+      {Repeated("NOT ID = 'A1' AND ", 50000) + "NOT ID = 'A4'", {"A2", "A3"}},
+      {Repeated("ID = 'A1' AND ID_PERSON = 18 OR ", 30000) + "(ID = 'A4' OR ID = 'A2') AND NOT (ID = 'A4')", {"A2"}},
+      {Repeated("(ID = 'none') OR ", 30000) + Nested(50, "ID = 'A1' OR ID = 'A3'"), {"A1", "A3"}},
+  };
+  for (const Case& c : cases) {
+    auto ds = People();
+    ds->SetFilter(c.filter);
+    ds->SetFiltered(true);
+    EXPECT_EQ(Ids(*ds), c.ids) << c.filter.right(60).toStdString();
+  }
+}
+
+// Found by fuzzing: a number far outside the calendar compared with a date
+// field was converted through an integer it does not fit.
+TEST(Filter, DateFieldAgainstANumberOutsideTheCalendarHoldsNoRow) {
+  auto ds = MakeDataSet({{"ID", TFieldType::String, 10}, {"D", TFieldType::Date}, {"F", TFieldType::Float}},
+                        {{"A1", QDate(1980, 5, 1), -1e308},
+                         {"A2", QDate(1980, 5, 1), 1e300},
+                         {"A3", QDate(1980, 5, 1), std::numeric_limits<double>::infinity()},
+                         {"A4", QDate(1980, 5, 1), 30000.0}});
+  for (const char* filter : {"D < F", "D > F", "D = F", "D <> F"}) {
+    ds->SetFilter(filter);
+    ds->SetFiltered(true);
+    const QStringList expected = QString(filter) == "D < F" || QString(filter) == "D <> F" ? QStringList{"A4"} : QStringList{};
+    EXPECT_EQ(Ids(*ds), expected) << filter;
+  }
+}
 
 TEST(Filter, SwitchingOnMovesToTheFirstRowAndTextWhileOffWaits) {
   auto ds = People();

@@ -120,6 +120,100 @@ TEST_F(ReportFixture, UnreadableDefinitionIsReportedInItsOwnBox) {
   EXPECT_EQ(app.Messages().size(), 2);
 }
 
+// A template is outside input: numbers a layout cannot use refuse it, with
+// the attribute named in the box; the bounds themselves are accepted.
+TEST_F(ReportFixture, NumbersOutOfRangeRefuseTheDefinition) {
+  struct Case {
+    const char* attributes;  // of a text object, or of the page for Paper…
+    const char* named;       // empty: accepted
+  };
+  const Case cases[] = {
+      {R"(Font.Height="1e20")", "Font.Height"},
+      {R"(Font.Height="-1e20")", "Font.Height"},
+      {R"(Font.Style="NaN")", "Font.Style"},
+      {R"(Font.Style="-1")", "Font.Style"},
+      {R"(Font.Style="3e9")", "Font.Style"},
+      {R"(Left="1e300")", "Left"},
+      {R"(Width="inf")", "Width"},
+      {R"(Height="-inf")", "Height"},
+      {R"(Font.Height="-1000" Font.Style="255" Left="-100000" Width="100000")", ""},
+      {R"(Font.Height="abc" Font.Style="bold")", ""},  // no number: the default
+  };
+  for (const Case& c : cases) {
+    const QByteArray text = QByteArray(R"(<TfrxReport><TfrxReportPage><TfrxReportTitle Height="20">)") +
+                            "<TfrxMemoView Text=\"x\" " + c.attributes +
+                            "/></TfrxReportTitle></TfrxReportPage></TfrxReport>";
+    QBuffer buf;
+    buf.setData(text);
+    buf.open(QIODevice::ReadOnly);
+    const int before = app.Messages().size();
+    const bool expectLoaded = *c.named == 0;
+    EXPECT_EQ(report.LoadFromStream(buf), expectLoaded) << c.attributes;
+    if (expectLoaded) {
+      EXPECT_EQ(app.Messages().size(), before) << c.attributes;
+      ASSERT_TRUE(report.PrepareReport());
+      ASSERT_EQ(report.PreparedPages().size(), 1);
+      EXPECT_GE(report.PreparedPages()[0].Texts[0].Font.pixelSize(), 1);
+    } else {
+      ASSERT_EQ(app.Messages().size(), before + 1) << c.attributes;
+      const QString box = app.Messages().last().Text;
+      EXPECT_TRUE(box.contains(QString(c.named) + "=") && box.contains("out of range")) << box.toStdString();
+    }
+  }
+  for (const char* page : {R"(PaperWidth="1e12")", R"(PaperHeight="0")", R"(LeftMargin="-5")", R"(BottomMargin="nan")"}) {
+    QBuffer buf;
+    buf.setData(QByteArray("<TfrxReport><TfrxReportPage ") + page + "/></TfrxReport>");
+    buf.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(report.LoadFromStream(buf)) << page;
+  }
+  for (const char* band : {R"(Height="-1")", R"(Height="1e9")", R"(Top="nan")"}) {
+    QBuffer buf;
+    buf.setData(QByteArray("<TfrxReport><TfrxReportPage><TfrxReportTitle ") + band + "/></TfrxReportPage></TfrxReport>");
+    buf.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(report.LoadFromStream(buf)) << band;
+  }
+}
+
+// A template that would prepare without end (huge texts, masses of objects,
+// a page per row) stops with an error box and leaves nothing prepared.
+TEST(ReportLimits, PreparingPastTheLimitsStopsWithAnError) {
+  TScriptedApplicationObject app;
+  TScopedApplication scope{&app};
+  TClientDataSet rows;
+  QVector<QVector<QVariant>> values;
+  for (int i = 0; i < TReport::MaxPreparedPages + 1; ++i) values.append({QString::number(i)});
+  Fill(rows, {{"N", TFieldType::String, 10}}, values);
+
+  const QByteArray longText(2 * 1024 * 1024, 'x');
+  QByteArray manyObjects;
+  for (int i = 0; i < 50; ++i) manyObjects += R"(<TfrxMemoView Left="0" Top="0" Width="10" Height="1" Text="[R.&#34;N&#34;]"/>)";
+  struct Case {
+    QByteArray bandHeightAndObjects;
+    const char* mentions;
+  };
+  const Case cases[] = {
+      {R"(Height="1"><TfrxMemoView Text=")" + longText + R"("/>)", "characters of text"},
+      {R"(Height="0">)" + manyObjects, "text objects"},
+      {R"(Height="2000"><TfrxMemoView Text="[R.&#34;N&#34;]"/>)", "pages"},
+  };
+  for (const Case& c : cases) {
+    TReport report;
+    report.AddDataSet("R", &rows);
+    QBuffer buf;
+    buf.setData("<TfrxReport><TfrxReportPage><TfrxMasterData DataSetName=\"R\" " + c.bandHeightAndObjects +
+                "</TfrxMasterData></TfrxReportPage></TfrxReport>");
+    buf.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(report.LoadFromStream(buf)) << c.mentions;
+    app.ClearRecords();
+    EXPECT_FALSE(report.PrepareReport()) << c.mentions;
+    EXPECT_TRUE(report.PreparedPages().isEmpty()) << c.mentions;
+    ASSERT_EQ(app.Messages().size(), 1) << c.mentions;
+    EXPECT_EQ(app.Messages()[0].Kind, TMsgKind::Error);
+    EXPECT_TRUE(app.Messages()[0].Text.contains("too large") && app.Messages()[0].Text.contains(c.mentions))
+        << app.Messages()[0].Text.toStdString();
+  }
+}
+
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication qapp(argc, argv);
