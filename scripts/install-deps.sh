@@ -6,6 +6,7 @@ packages=(
   qt6-base-dev libqt6sql6-ibase libqt6sql6-sqlite
   libsqlite3-dev sqlite3
   firebird3.0-server-core libfbclient2 firebird-dev
+  firebird3.0-server firebird3.0-utils
   libsimpleini-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
@@ -20,4 +21,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # The tests run a Firebird server of their own (private configuration,
+  # 127.0.0.1, a free port); the system service that firebird3.0-server sets up
+  # (port 3050, a generated SYSDBA password) is not used, so it is stopped and
+  # kept from starting at boot.
+  if printf '%s\n' "${missing[@]}" | grep -qx firebird3.0-server && command -v systemctl >/dev/null &&
+     [ -d /run/systemd/system ]; then
+    $SUDO systemctl disable --now firebird3.0.service >/dev/null 2>&1 || true
+  fi
 fi
