@@ -29,19 +29,11 @@
 using platform::TDataPacket;
 using platform::THostServer;
 using platform::TIntfPtr;
+using testsupport::ErrorOf;
 using testsupport::TFbServerFixture;
 using testsupport::THostDbFixture;
 
 namespace {
-
-QString ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const platform::Exception& e) {
-    return e.Message();
-  }
-  return QStringLiteral("<no error>");
-}
 
 // A value with its type, so that an int and the same number as text differ.
 QString Typed(const QVariant& v) {
