@@ -1,6 +1,7 @@
 #include "tests/support/FbServerFixture.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/hostserver/HostServer.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -83,7 +84,7 @@ TFbServerFixture::TFbServerFixture() {
   if (!QDir().mkpath(fRoot) || !QDir().mkpath(QDir(fDir.path()).filePath(QStringLiteral("lock"))))
     throw Exception(QStringLiteral("Cannot make the server's folders in \"%1\"").arg(fDir.path()));
   fPassword = QString::number(QRandomGenerator::system()->generate64(), 36);
-  WriteConfig();
+  WriteConfig();  // the security database's place, for isql
   CreateSecurityDatabase();
   Start();
 }
@@ -104,10 +105,9 @@ QString TFbServerFixture::CopyIn(const QString& file, const QString& name) const
 }
 
 // The configuration folder the server and isql read through FIREBIRD: its own
-// firebird.conf and databases.conf; the message file and plug-in list are the
-// system's.
+// firebird.conf (written for the port) and databases.conf; the message file and
+// plug-in list are the system's.
 void TFbServerFixture::WriteConfig() {
-  fPort = FreePort();
   const QString folder = fDir.path();
   const QString config = QStringLiteral(
                              "RemoteServicePort = %1\n"
@@ -119,6 +119,7 @@ void TFbServerFixture::WriteConfig() {
                              "UserManager = Srp\n")
                              .arg(QString::number(fPort), folder);
   WriteFile(QDir(fRoot).filePath(QStringLiteral("firebird.conf")), config.toUtf8());
+  if (QFileInfo::exists(QDir(fRoot).filePath(QStringLiteral("databases.conf")))) return;
   WriteFile(QDir(fRoot).filePath(QStringLiteral("databases.conf")), QByteArray());
   for (const char* name : {"firebird.msg", "plugins.conf"}) {
     const QString source = QDir(QString::fromLatin1(kFirebirdRoot)).filePath(QString::fromLatin1(name));
@@ -161,22 +162,45 @@ void TFbServerFixture::CreateSecurityDatabase() {
   }
 }
 
+// Starts the server on a free port. The port may be taken by someone else
+// between the choice and the server's bind (the server then keeps running
+// without listening, and a connection would reach the other program): the
+// server counts as up only once a login with this fixture's password works,
+// and up to three ports are tried.
 void TFbServerFixture::Start() {
-  fProcess.setProcessEnvironment(Environment());
-  fProcess.setProcessChannelMode(QProcess::MergedChannels);
-  fProcess.setWorkingDirectory(fDir.path());
-  fProcess.start(Tool("DPU_FIREBIRD_SERVER", kServerBinary), QStringList());
-  if (!fProcess.waitForStarted(10000))
-    throw Exception(QStringLiteral("The Firebird server did not start: %1").arg(fProcess.errorString()));
-  const QDeadlineTimer deadline(30000);
-  while (!Accepts(fPort)) {
-    if (fProcess.state() == QProcess::NotRunning || deadline.hasExpired()) {
-      const QString output = QString::fromUtf8(fProcess.readAll());
-      Stop();
-      throw Exception(QStringLiteral("The Firebird server does not listen on 127.0.0.1:%1:\n%2")
-                          .arg(QString::number(fPort), output));
-    }
-    QThread::msleep(50);
+  const QString binary = Tool("DPU_FIREBIRD_SERVER", kServerBinary);
+  QString output;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    fPort = FreePort();
+    WriteConfig();
+    fProcess.setProcessEnvironment(Environment());
+    fProcess.setProcessChannelMode(QProcess::MergedChannels);
+    fProcess.setWorkingDirectory(fDir.path());
+    fProcess.start(binary, QStringList());
+    if (!fProcess.waitForStarted(10000))
+      throw Exception(QStringLiteral("The Firebird server did not start: %1").arg(fProcess.errorString()));
+    const QDeadlineTimer deadline(30000);
+    while (fProcess.state() != QProcess::NotRunning && !deadline.hasExpired() && !Accepts(fPort))
+      QThread::msleep(50);
+    if (fProcess.state() != QProcess::NotRunning && Accepts(fPort) && LoginWorks()) return;
+    output = QString::fromUtf8(fProcess.readAll());
+    Stop();
+  }
+  throw Exception(QStringLiteral("The Firebird server does not listen on 127.0.0.1:%1:\n%2")
+                      .arg(QString::number(fPort), output));
+}
+
+bool TFbServerFixture::LoginWorks() const {
+  platform::TIntfPtr<platform::THostServer> probe(
+      new platform::THostServer(Address(QDir(fDir.path()).filePath(QStringLiteral("security3.fdb")))));
+  probe->SetPassword(fPassword);
+  probe->SetConnectTimeout(5);
+  try {
+    probe->Open();
+    probe->Close();
+    return true;
+  } catch (const Exception&) {
+    return false;
   }
 }
 

@@ -54,6 +54,7 @@ class TFbServerFixture {
   void WriteConfig();
   void CreateSecurityDatabase();
   void Start();
+  bool LoginWorks() const;
   QProcessEnvironment Environment() const;
 
   QTemporaryDir fDir;
