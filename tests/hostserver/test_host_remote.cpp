@@ -53,7 +53,8 @@ QString Typed(const QVariant& v) {
 // returned, without the order of rows that no ORDER BY fixes.
 QStringList Dump(const TDataPacket& p) {
   QStringList columns, rows;
-  for (const auto& f : p.Fields) columns << QStringLiteral("%1/%2/%3").arg(f.Name, QString::number(int(f.DataType)), QString::number(f.Size));
+  for (const auto& f : p.Fields)
+    columns << QStringLiteral("%1/%2/%3").arg(f.Name, QString::number(int(f.DataType)), QString::number(f.Size));
   for (const auto& row : p.Rows) {
     QStringList values;
     for (const QVariant& v : row) values << Typed(v);
@@ -96,7 +97,8 @@ TEST_F(RemoteHost, Pu2TextsGiveTheEmbeddedEnginesRows) {
   int rows = 0;
   for (const hostqueries::TOptions& o : hostqueries::Pu2OptionSets()) {
     for (const auto& t : hostqueries::Pu2Texts()) {
-      for (const QString& sql : {hostqueries::Fill(t.sql, o), hostqueries::WithDivisions(hostqueries::Fill(t.sql, o), t)}) {
+      const QString filled = hostqueries::Fill(t.sql, o);
+      for (const QString& sql : {filled, hostqueries::WithDivisions(filled, t)}) {
         TDataPacket there;
         remote->GetRecords("dspQuery", sql, there);
         const QStringList expected = Dump(embedded.Select(sql));
