@@ -140,11 +140,13 @@ void TDpuEditorForm::BindReportDataSets() {
   // A template names its datasets by these user names. Two of them share
   // "Совмещения"; the person list is bound first, so a reference to that
   // name walks the persons, and the pages' rows follow each one through the
-  // master link.
+  // master link. The qualification rows are reached by their page's caption,
+  // "Повышение квалификации".
   Report.AddDataSet(QStringLiteral("Прием/Увольнение"), DataSetOf(HireDismissDataSource));
   Report.AddDataSet(QStringLiteral("Переводы"), DataSetOf(PositionDataSource));
   Report.AddDataSet(QStringLiteral("Совмещения"), MasterDataSet.get());
   Report.AddDataSet(QStringLiteral("Совмещения"), DataSetOf(QualificationDataSource));
+  Report.AddDataSet(QStringLiteral("Повышение квалификации"), DataSetOf(QualificationDataSource));
 }
 
 void TDpuEditorForm::MasterTableViewFocusedRecordChanged(int row) {

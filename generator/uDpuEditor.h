@@ -56,7 +56,9 @@ class TDpuEditorForm : public QDialog {
   // Links the datasets behind the three page sources to the person list.
   void AttachDetails();
   void DetachDetails();
-  // Binds the report's datasets by user name to the current sources.
+  // Binds the report's datasets by user name to the current sources:
+  // "Прием/Увольнение", "Переводы", "Совмещения" (the person list) and
+  // "Повышение квалификации" (the qualification rows).
   void BindReportDataSets();
 
   // Chooses the page for the focused person.

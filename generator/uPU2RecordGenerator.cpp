@@ -164,6 +164,9 @@ void TPU2Section2RecordGenerator::Prepare() {
 
 void TPU2Section2RecordGenerator::Load() {
   TPU2CommonRecordGenerator::Load();
+  // Without the person list the run cannot go on; its error has been shown,
+  // and the other sources would most likely repeat it.
+  AbortIfSourceFailed();
   fHireDismiss->Open();
   fPosition->Open();
   fQualification->Open();

@@ -30,6 +30,9 @@ QString VarToIdList(const QVariant& Keys) {
 void LogDebug(const char* /*Format*/, ...) {}
 
 namespace {
+// The first line of the box that ends a failed run.
+const QString kNotCompleted = QStringLiteral("Экспорт данных не выполнен.");
+
 TTodayFunc& TodayFunc() {
   static TTodayFunc func;
   return func;
@@ -71,15 +74,32 @@ bool TAbstractPackageGenerator::Generate(bool FilterByDivisions, const QVariant&
     result = GenerateRecords();
     if (UsesPreviousPackage()) DeleteEmptyPrevPackage();
   } catch (const EAbort&) {
+    // The user has been told already, or chose to stop.
+    RollbackOpenTransaction();
     throw;
   } catch (const std::exception& e) {
-    if (ExceptionMessage(e).contains(QStringLiteral("is locked"), Qt::CaseSensitive))
+    RollbackOpenTransaction();
+    const QString message = ExceptionMessage(e);
+    if (message.contains(QStringLiteral("is locked"), Qt::CaseSensitive))
       ShowError(QStringLiteral("Скорее всего открыта программа ДПУ"));
+    else
+      ShowError(kNotCompleted + QStringLiteral("\n") + message);
     Abort();
   } catch (...) {
+    RollbackOpenTransaction();
+    ShowError(kNotCompleted);
     Abort();
   }
   return result;
+}
+
+void TAbstractPackageGenerator::RollbackOpenTransaction() noexcept {
+  // No box is shown while the run holds the DPU write lock, and nothing is
+  // left half-written.
+  try {
+    if (fConnection && fConnection->InTransaction()) fConnection->Rollback();
+  } catch (...) {
+  }
 }
 
 bool TAbstractPackageGenerator::GenerateForIds(const QVariant& Ids) { return Generate(false, Ids, 0, 0); }

@@ -24,7 +24,11 @@
 class IPackageGenerator : public platform::IInterface {
  public:
   // True when the package was written, false when the user cancelled the
-  // review form. Any failure ends with platform::EAbort.
+  // review form. Any failure ends with platform::EAbort, after the user has
+  // been told: an error that no step has shown yet is shown in an error box
+  // "Экспорт данных не выполнен." with its text (an error "... is locked ..."
+  // as "Скорее всего открыта программа ДПУ" instead); a step that has shown
+  // its error, or the user's choice to stop, ends the run with EAbort itself.
   virtual bool Generate(bool FilterByDivisions, const QVariant& Ids, int Year, int Quarter) = 0;
   // Generate(false, Ids, 0, 0).
   virtual bool GenerateForIds(const QVariant& Ids) = 0;
@@ -139,6 +143,11 @@ class TAbstractPackageGenerator : public platform::TInterfacedObject<IPackageGen
 
   IProgressIntf* Progress() const { return fProgress.get(); }
 
+ private:
+  // Rolls back a transaction that an error left open on fConnection.
+  void RollbackOpenTransaction() noexcept;
+
+ protected:
   platform::TIntfPtr<IProgressIntf> fProgress;
   platform::TDpuConnection* fConnection = nullptr;
   std::unique_ptr<platform::TDpuQuery> fQuery;

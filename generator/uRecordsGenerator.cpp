@@ -81,6 +81,7 @@ void TRecordsGenerator::OpenSource() {
     throw;
   } catch (const std::exception& e) {
     ShowError(QStringLiteral("Ошибка получения исходных данных") + QStringLiteral("\n") + ExceptionMessage(e));
+    fSourceFailed = true;
     return;
   }
   fSource->First();
@@ -89,6 +90,10 @@ void TRecordsGenerator::OpenSource() {
     fSource->Next();
   }
   fSource->First();
+}
+
+void TRecordsGenerator::AbortIfSourceFailed() const {
+  if (fSourceFailed && !fSource->Active()) Abort();
 }
 
 void TRecordsGenerator::AssignParams(TClientDataSet* DataSet) {
@@ -107,7 +112,9 @@ void TRecordsGenerator::AssignParams(TClientDataSet* DataSet) {
 void TRecordsGenerator::Generate() {
   Prepare();
   Load();
-  // A source left closed by an open error ends the run here.
+  // A source left closed by an open error ends the run here: silently when
+  // that error was shown.
+  AbortIfSourceFailed();
   if (!fSource->Active())
     throw EDatabaseError(fSource->Name().isEmpty()
                              ? QStringLiteral("Cannot perform this operation on a closed dataset")

@@ -77,6 +77,9 @@ class TRecordsGenerator {
   // An open error is shown ("Ошибка получения исходных данных") and leaves the
   // source closed.
   virtual void OpenSource();
+  // After a source open error (already shown): ends the run with the silent
+  // abort, so that the error is not reported a second time.
+  void AbortIfSourceFailed() const;
   // Writes the DPU rows of Source's current row. The base does nothing.
   virtual void WriteRecord(platform::TClientDataSet* Source);
   // Copies DataSet's current row into the parameters of fQuery's current
@@ -100,6 +103,7 @@ class TRecordsGenerator {
   QString fExtraFilter;
   platform::TIntfPtr<IProgressIntf> fProgress;
   int32_t fPrevPackageId = 0;
+  bool fSourceFailed = false;  // the source's open error was shown
 };
 
 // A record generator "class": makes the generator of one kind, initialised.

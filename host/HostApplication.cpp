@@ -9,10 +9,13 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
+
+#include <ibase.h>
 
 namespace host {
 
@@ -45,12 +48,39 @@ QString SettingsFileOf(const QString& executablePath) {
   return (dot >= nameStart ? executablePath.left(dot) : executablePath) + QStringLiteral(".ini");
 }
 
+void WriteFirstStartSettings(const QString& iniFile, const QString& dpuFolder) {
+  platform::TIniFile settings(iniFile);
+  const QString section = QStringLiteral("DPU_EXPORT");
+  settings.WriteString(section, QStringLiteral("DatabasePath"), QDir::toNativeSeparators(dpuFolder));
+  // The work kinds and the post category of the demo host database.
+  settings.WriteString(section, QStringLiteral("GENERAL_ID"), QStringLiteral("2201"));
+  settings.WriteString(section, QStringLiteral("INTERNAL_ID"), QStringLiteral("2202"));
+  settings.WriteString(section, QStringLiteral("EXTERNAL_ID"), QStringLiteral("2203"));
+  settings.WriteString(section, QStringLiteral("WORKERS"), QStringLiteral("1"));
+}
+
+bool WriteDemoReportTemplate(const QString& folder) {
+  const QString target = QDir(folder).filePath(QStringLiteral("dpureport.fr3"));
+  if (QFileInfo::exists(target)) return false;
+  QFile source(QStringLiteral(":/host/dpureport.fr3"));
+  QFile out(target);
+  if (!source.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+    throw platform::Exception(QStringLiteral("Cannot write the report template %1: %2").arg(target, out.errorString()));
+  const QByteArray bytes = source.readAll();
+  if (out.write(bytes) != bytes.size() || !out.flush())
+    throw platform::Exception(QStringLiteral("Cannot write the report template %1: %2").arg(target, out.errorString()));
+  return true;
+}
+
+void ShutdownDatabaseEngine() { fb_shutdown(0, fb_shutrsn_app_stopped); }
+
 THostApplication::THostApplication(THostOptions options) : fOptions(std::move(options)) {
   const QString exeDir = QCoreApplication::applicationDirPath();
   if (fOptions.DataDir.isEmpty()) fOptions.DataDir = exeDir + QStringLiteral("/demo");
   fOptions.DataDir = QDir(fOptions.DataDir).absolutePath();
   if (fOptions.HostDb.isEmpty()) fOptions.HostDb = fOptions.DataDir + QStringLiteral("/host.fdb");
-  if (fOptions.ReportDir.isEmpty()) fOptions.ReportDir = fOptions.DataDir + QStringLiteral("/reports");
+  fReportDirIsDemo = fOptions.ReportDir.isEmpty();
+  if (fReportDirIsDemo) fOptions.ReportDir = fOptions.DataDir + QStringLiteral("/reports");
   fPreviousApplication = platform::SetApplication(&fApplicationObject);
 }
 
@@ -81,12 +111,10 @@ void THostApplication::PrepareData() {
     hostdata::CreateDemoDpuDatabase(dpuDb);
   }
 
+  if (fReportDirIsDemo) WriteDemoReportTemplate(fOptions.ReportDir);
+
   const QString ini = SettingsFileOf(QCoreApplication::applicationFilePath());
-  if (!QFileInfo::exists(ini)) {
-    platform::TIniFile settings(ini);
-    settings.WriteString(QStringLiteral("DPU_EXPORT"), QStringLiteral("DatabasePath"),
-                         QDir::toNativeSeparators(DpuFolder()));
-  }
+  if (!QFileInfo::exists(ini)) WriteFirstStartSettings(ini, DpuFolder());
 }
 
 void THostApplication::Start() {

@@ -7,7 +7,8 @@
 //   --data DIR            demo data folder (default: "demo" beside the executable)
 //   --hostdb DB           host database: a file or "host:path" (default DIR/host.fdb)
 //   --server-version V    the application server's version text (default 3.16.0.0)
-//   --report-dir DIR      folder of report files (default DIR/reports)
+//   --report-dir DIR      folder of report files (default DIR/reports, where
+//                         the first start writes the review form's template)
 //   --plugins DIR         load every plug-in library of DIR (repeatable)
 //   --run-command NAME    run a plug-in command once the window is shown
 //   --screenshot FILE     save the main window (and the dialog a command
@@ -17,9 +18,10 @@
 //
 // First start: a missing host database file is built with the demo data
 // (hostdata::CreateHostDatabase), a missing DIR/dpu/data.db is made with the
-// demo organisation, and when the settings file beside the executable
-// (its path with ".ini") does not exist yet, its section "DPU_EXPORT" gets
-// "DatabasePath" = DIR/dpu so the export dialog finds the demo database.
+// demo organisation, the default report folder gets the review form's report
+// template (dpureport.fr3, from host/reports) when it has none, and when the
+// settings file beside the executable (its path with ".ini") does not exist
+// yet, WriteFirstStartSettings fills it for the demo.
 
 #include "host/HostMainForm.h"
 #include "platform/app/QtApplication.h"
@@ -54,6 +56,22 @@ THostOptions ParseHostOptions(const QStringList& arguments);
 // by ".ini" (appended when the file name has none).
 QString SettingsFileOf(const QString& executablePath);
 
+// The settings the export dialog finds on first start: its section
+// "DPU_EXPORT" gets "DatabasePath" = dpuFolder, so the dialog opens the demo
+// DPU database, and the demo's work kinds ("GENERAL_ID" main place of work,
+// "INTERNAL_ID" internal and "EXTERNAL_ID" external part-time) and its post
+// category counted as workers ("WORKERS"), so that an export of the demo
+// period is complete without further choices.
+void WriteFirstStartSettings(const QString& iniFile, const QString& dpuFolder);
+
+// Writes the review form's report template into folder as "dpureport.fr3"
+// unless a file of that name is there; true when it wrote it. Errors raise.
+bool WriteDemoReportTemplate(const QString& folder);
+
+// Shuts the embedded database engine down (its threads and files) at the end
+// of the program; no connection can be made afterwards.
+void ShutdownDatabaseEngine();
+
 class THostApplication {
  public:
   explicit THostApplication(THostOptions options);
@@ -84,6 +102,7 @@ class THostApplication {
   std::unique_ptr<THostMainForm> fMainForm;
   std::unique_ptr<platform::TPlugInManager> fManager;
   QStringList fLoadErrors;
+  bool fReportDirIsDemo = false;  // no --report-dir: DIR/reports
 };
 
 }  // namespace host

@@ -1,21 +1,35 @@
 // The stand-in host: a personnel card list that loads plug-ins.
 
 #include "host/HostApplication.h"
+#include "host/HostSignals.h"
+#include "platform/app/QtTranslation.h"
 #include "platform/core/Exceptions.h"
 
 #include <QApplication>
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
+  // Before any thread starts: SIGINT and SIGTERM are read by the main loop.
+  host::THostSignals::Block();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Кадры"));
+  // Qt's own dialogs and buttons in Russian, for the host and its plug-ins.
+  const platform::TQtTranslation qtTranslation;
+  int result = 0;
   try {
+    host::THostSignals endSignals;
+    QObject::connect(&endSignals, &host::THostSignals::Received, &app, [] {
+      QApplication::closeAllWindows();
+      QCoreApplication::exit(0);
+    });
     host::THostApplication host(host::ParseHostOptions(QApplication::arguments()));
     host.Start();
     host.Show();
-    return QApplication::exec();
+    result = QApplication::exec();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "dpuhost: %s\n", e.what());
-    return 1;
+    result = 1;
   }
+  host::ShutdownDatabaseEngine();
+  return result;
 }

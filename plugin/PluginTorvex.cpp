@@ -75,11 +75,15 @@ bool TPluginTorvex::AttachHost(platform::TPlugInManager* manager, platform::TApp
   } else {
     platform::SetApplication(hostApplication);
   }
+  // The plug-in's message boxes and Qt's dialogs live in the host's process:
+  // a host whose Qt texts are not Russian gets them from the plug-in.
+  if (!fQtTranslation) fQtTranslation = std::make_unique<platform::TQtTranslation>();
   if (const auto version = platform::ReadFileVersion(fileName)) fVersionText = version->ToString();
   return platform::TPlugIn::Initialize(manager, hostApplication, fileName);
 }
 
 void TPluginTorvex::JvPlugInDestroy(platform::TPlugIn*) {
+  fQtTranslation.reset();
   if (fApplicationSwapped) {
     platform::SetApplication(fSavedApplication);
     fApplicationSwapped = false;

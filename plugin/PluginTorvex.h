@@ -2,10 +2,12 @@
 // The plug-in object the host registers: identity, the command
 // "DPUExport" and its binding of the host's interfaces to the export dialog.
 
+#include "platform/app/QtTranslation.h"
 #include "platform/pluginfw/PlugIn.h"
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 
 class TPluginTorvex : public platform::TPlugIn {
  public:
@@ -13,8 +15,9 @@ class TPluginTorvex : public platform::TPlugIn {
   ~TPluginTorvex() override;
 
   // The initialisation: puts the host's application object in place of the
-  // library's own (kept to restore it on destruction), reads the version of
-  // the plug-in file, then runs the base's initialisation.
+  // library's own (kept to restore it on destruction), lets Qt's own texts
+  // speak Russian when the host has not done so, reads the version of the
+  // plug-in file, then runs the base's initialisation.
   bool Initialize(platform::TPlugInManager* manager, platform::TApplicationObject* hostApplication,
                   const QString& fileName) override;
   bool AttachHost(platform::TPlugInManager* manager, platform::TApplicationObject* hostApplication,
@@ -22,7 +25,8 @@ class TPluginTorvex : public platform::TPlugIn {
 
   // The command handler: opens the export dialog modally.
   void PluginTorvexCommands0Execute(platform::TPluginCommand* Sender);
-  // The destroy event: restores the library's own application object.
+  // The destroy event: restores the library's own application object and
+  // removes the plug-in's translation of Qt's texts.
   void JvPlugInDestroy(platform::TPlugIn* Sender);
 
   // The plug-in file's version as "major.minor.release.build"; empty when the
@@ -40,4 +44,6 @@ class TPluginTorvex : public platform::TPlugIn {
   QString fVersionText;
   platform::TApplicationObject* fSavedApplication = nullptr;
   bool fApplicationSwapped = false;
+  // Installed only when the host's Qt texts are not Russian.
+  std::unique_ptr<platform::TQtTranslation> fQtTranslation;
 };

@@ -220,26 +220,31 @@ void TExportDataToDPUFrm::SaveChoices() {
   // folders or choices were in place, holds nothing worth saving: the saved
   // values stay as they are.
   if (!fFoldersSettled && !fChoicesRestored) return;
+  // All keys reach the file in one save: after an error none of them is
+  // written and the file is as it was.
   TIniFile ini(fIniFileName);
+  ini.BeginUpdate();
   if (fFoldersSettled) {
     ini.WriteString(kSection, QStringLiteral("DatabasePath"), ExportPath->text());
     ini.WriteString(kSection, QStringLiteral("ProgramPath"), ProgramPath->text());
   }
-  if (!fChoicesRestored) return;
-  ini.WriteBool(kSection, QStringLiteral("Run"), eRunVvod->isChecked());
-  ini.WriteBool(kSection, QStringLiteral("Close"), eCloseAfterExport->isChecked());
-  ini.WriteBool(kSection, QStringLiteral("SHOW EDITOR"), eShowDpuEditor->isChecked());
-  ini.WriteString(kSection, QStringLiteral("GENERAL_ID"), GetCheckedIds(GeneralPlace, QString()));
-  ini.WriteString(kSection, QStringLiteral("EXTERNAL_ID"), GetCheckedIds(ExternalWorkers, QString()));
-  ini.WriteString(kSection, QStringLiteral("INTERNAL_ID"), GetCheckedIds(InternalWorkers, QString()));
-  ini.WriteString(kSection, QStringLiteral("WORKERS"), GetWorkerIds());
-  ini.WriteString(kSection, QStringLiteral("EXCLUDE_OPERATIONS"), GetCheckedIds(eExcludeOperations, QString()));
-  ini.WriteBool(kSection, QStringLiteral("DELETE_PU"), eDeleteFromPU2->isChecked());
-  ini.WriteBool(kSection, QStringLiteral("POST_OUTPUT"), ePostName->isChecked());
-  // No division mode chosen (a saved value that no item has): the saved
-  // value stays.
-  const QVariant divisionOutput = eDivisionOutputType->Value();
-  if (!VarIsClear(divisionOutput)) ini.WriteInteger(kSection, QStringLiteral("DIV_OUTPUT"), divisionOutput.toInt());
+  if (fChoicesRestored) {
+    ini.WriteBool(kSection, QStringLiteral("Run"), eRunVvod->isChecked());
+    ini.WriteBool(kSection, QStringLiteral("Close"), eCloseAfterExport->isChecked());
+    ini.WriteBool(kSection, QStringLiteral("SHOW EDITOR"), eShowDpuEditor->isChecked());
+    ini.WriteString(kSection, QStringLiteral("GENERAL_ID"), GetCheckedIds(GeneralPlace, QString()));
+    ini.WriteString(kSection, QStringLiteral("EXTERNAL_ID"), GetCheckedIds(ExternalWorkers, QString()));
+    ini.WriteString(kSection, QStringLiteral("INTERNAL_ID"), GetCheckedIds(InternalWorkers, QString()));
+    ini.WriteString(kSection, QStringLiteral("WORKERS"), GetWorkerIds());
+    ini.WriteString(kSection, QStringLiteral("EXCLUDE_OPERATIONS"), GetCheckedIds(eExcludeOperations, QString()));
+    ini.WriteBool(kSection, QStringLiteral("DELETE_PU"), eDeleteFromPU2->isChecked());
+    ini.WriteBool(kSection, QStringLiteral("POST_OUTPUT"), ePostName->isChecked());
+    // No division mode chosen (a saved value that no item has): the saved
+    // value stays.
+    const QVariant divisionOutput = eDivisionOutputType->Value();
+    if (!VarIsClear(divisionOutput)) ini.WriteInteger(kSection, QStringLiteral("DIV_OUTPUT"), divisionOutput.toInt());
+  }
+  ini.UpdateFile();
 }
 
 // --- folder pickers ------------------------------------------------------------------

@@ -10,6 +10,7 @@ packages=(
   libsimpleini-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
+  qt6-translations-l10n poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -6,6 +6,7 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSizeGrip>
 #include <QStandardItemModel>
 #include <QStyleOptionComboBox>
@@ -138,13 +139,19 @@ void TCheckComboBox::showPopup() {
   if (!size.isValid()) {
     const int rows = qBound(1, Count(), 12);
     const int rowHeight = qMax(fList->sizeHintForRow(0), fontMetrics().height() + 4);
-    int textWidth = 0;
-    for (int i = 0; i < Count(); ++i) textWidth = qMax(textWidth, fontMetrics().horizontalAdvance(ItemText(i)));
-    size = QSize(qMax(width(), textWidth + 48), rows * rowHeight + 6 + (fPopupSizeable ? 14 : 0));
+    // As wide as the longest item with its check box, as the list draws it
+    // (in the font it has once polished as a window of its own).
+    fPopup->ensurePolished();
+    fList->ensurePolished();
+    // The list's frame, the layout's margins and the drop-down's own frame.
+    int listWidth = fList->sizeHintForColumn(0) + 2 * fList->frameWidth() + 2 + 2 * fPopup->frameWidth();
+    if (Count() > rows) listWidth += fList->verticalScrollBar()->sizeHint().width();
+    size = QSize(qMax(width(), listWidth), rows * rowHeight + 6 + (fPopupSizeable ? 14 : 0));
   }
   QPoint pos = mapToGlobal(QPoint(0, height()));
   if (const QScreen* s = screen()) {
     const QRect avail = s->availableGeometry();
+    size = size.boundedTo(avail.size());
     if (pos.y() + size.height() > avail.bottom()) pos.setY(mapToGlobal(QPoint(0, 0)).y() - size.height());
     if (pos.x() + size.width() > avail.right()) pos.setX(qMax(avail.left(), avail.right() - size.width()));
   }

@@ -2,6 +2,8 @@
 #include "platform/core/Variant.h"
 
 #include <QHeaderView>
+#include <QScreen>
+#include <QStyle>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -108,7 +110,15 @@ void TLookupComboBox::Rebuild() {
     fModel->appendRow(items);
   }
   setModelColumn(0);
-  for (int i = 0; i < widths.size(); ++i) fView->setColumnWidth(i, widths.at(i) > 0 ? widths.at(i) : 120);
+  // Each column as wide as given, and wider where its caption or a value needs it.
+  const QFontMetrics fm = fView->fontMetrics();
+  const int margins = 2 * (fView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, fView) + 1) + 2;
+  for (int i = 0; i < widths.size(); ++i) {
+    int need = fView->horizontalHeader()->sectionSizeHint(i);
+    for (int r = 0; r < fModel->rowCount(); ++r)
+      need = qMax(need, fm.horizontalAdvance(fModel->item(r, i)->text()) + margins);
+    fView->setColumnWidth(i, qMax(widths.at(i) > 0 ? widths.at(i) : 120, need));
+  }
   fView->resizeRowsToContents();
   SelectRowOfValue();
 }
@@ -140,7 +150,11 @@ void TLookupComboBox::showPopup() {
     total += fView->columnWidth(i);
   total += 2 * fView->frameWidth();
   if (fRows.size() > maxVisibleItems()) total += fView->verticalScrollBar()->sizeHint().width();
-  fView->setMinimumWidth(qMax(total, width()));
+  // Within the screen: the columns scroll when they are wider.
+  const QScreen* s = screen();
+  const int most = s ? s->availableGeometry().width() : total;
+  fView->setHorizontalScrollBarPolicy(total > most ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  fView->setMinimumWidth(qMin(qMax(total, width()), most));
   QComboBox::showPopup();
 }
 

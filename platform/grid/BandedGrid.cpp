@@ -7,7 +7,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -196,13 +198,55 @@ void TBandedGrid::SetAutoRowHeight(bool value) {
   fView->verticalHeader()->setSectionResizeMode(value ? QHeaderView::ResizeToContents : QHeaderView::Interactive);
 }
 
+namespace {
+
+// Rows looked at for the width of a column's data.
+constexpr int kMeasuredRows = 1000;
+
+int WidestWord(const QFontMetrics& fm, const QString& text) {
+  int widest = 0;
+  for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+    widest = std::max(widest, fm.horizontalAdvance(word));
+  return widest;
+}
+
+}  // namespace
+
+int TBandedGrid::ContentWidth(int column) const {
+  // The caption wraps between words: its widest word, with the section's
+  // margins as the style draws them.
+  const QHeaderView* header = fView->horizontalHeader();
+  QStyleOptionHeader opt;
+  opt.initFrom(header);
+  opt.rect = QRect(0, 0, 1000, 40);
+  const int headerMargins =
+      opt.rect.width() - header->style()->subElementRect(QStyle::SE_HeaderLabel, &opt, header).width();
+  const QString caption = fModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+  int width = WidestWord(header->fontMetrics(), caption) + headerMargins;
+
+  // The cells: their text, or its widest word where rows grow to fit.
+  const QFontMetrics fm = fView->fontMetrics();
+  const int cellMargins = 2 * (fView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, fView) + 1) + 2;
+  const int rows = std::min(fModel->rowCount(), kMeasuredRows);
+  for (int r = 0; r < rows; ++r) {
+    const QString text = fModel->Text(r, column);
+    if (text.isEmpty()) continue;
+    width = std::max(width, (fAutoRowHeight ? WidestWord(fm, text) : fm.horizontalAdvance(text)) + cellMargins);
+  }
+  return width;
+}
+
 void TBandedGrid::ApplyColumns() {
   QHeaderView* header = fView->horizontalHeader();
   const auto& cols = fModel->Columns();
+  // A column only grows: the width its content asked for once stays, so the
+  // columns keep still while the rows change.
+  if (fContentWidths.size() != cols.size()) fContentWidths.fill(0, cols.size());
   for (int c = 0; c < cols.size(); ++c) {
     fView->setColumnHidden(c, !cols[c].Visible);
     header->setSectionResizeMode(c, cols[c].Resizable && !fAutoWidth ? QHeaderView::Interactive : QHeaderView::Fixed);
-    fView->setColumnWidth(c, cols[c].Width);
+    if (cols[c].Visible) fContentWidths[c] = std::max(fContentWidths[c], ContentWidth(c));
+    fView->setColumnWidth(c, std::max(cols[c].Width, fContentWidths[c]));
   }
   FitColumns();
   fBandHeader->update();
@@ -211,6 +255,7 @@ void TBandedGrid::ApplyColumns() {
 void TBandedGrid::FitColumns() {
   if (!fAutoWidth) return;
   const auto& cols = fModel->Columns();
+  auto least = [&](int c) { return std::max(cols[c].Width, fContentWidths.value(c)); };
   int fixed = 0, flexible = 0, last = -1;
   for (int c = 0; c < cols.size(); ++c) {
     if (!cols[c].Visible) continue;
@@ -218,7 +263,7 @@ void TBandedGrid::FitColumns() {
       flexible += cols[c].Width;
       last = c;
     } else {
-      fixed += cols[c].Width;
+      fixed += least(c);
     }
   }
   if (flexible <= 0) return;
@@ -226,7 +271,8 @@ void TBandedGrid::FitColumns() {
   int used = 0;
   for (int c = 0; c < cols.size(); ++c) {
     if (!cols[c].Visible || !cols[c].Resizable) continue;
-    const int w = c == last ? room - used : room * cols[c].Width / flexible;
+    // Shares in proportion to the widths, but never below what the content needs.
+    const int w = std::max(fContentWidths.value(c), c == last ? room - used : room * cols[c].Width / flexible);
     fView->setColumnWidth(c, std::max(8, w));
     used += w;
   }

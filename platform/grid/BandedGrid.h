@@ -101,8 +101,15 @@ class TBandedGrid : public QWidget {
   int SearchColumn() const { return fSearchColumn; }
 
   // Applies the columns' widths, visibility and resize modes (after
-  // Model()->SetColumns).
+  // Model()->SetColumns; again whenever the rows are rebuilt). A column is
+  // at least as wide as its content needs (ContentWidth): no word of its
+  // caption and no value is cut. A width once grown stays while the columns
+  // are the same.
   void ApplyColumns();
+  // The width a column's content needs: the widest word of its caption, and
+  // the widest text of its cells (their widest word when rows grow to fit
+  // wrapped text), with the margins the style draws; the first 1000 rows.
+  int ContentWidth(int column) const;
 
   // Navigator actions (also for callers and tests).
   void DoAction(int button);
@@ -126,6 +133,7 @@ class TBandedGrid : public QWidget {
   TDataSetNavigator* fNavigator;
   TSearchDelegate* fDelegate;
   QVector<TGridBand> fBands;
+  QVector<int> fContentWidths;  // per column, grown by ApplyColumns
   bool fAutoWidth = false;
   bool fAutoRowHeight = false;
   bool fSearchEnabled = false;

@@ -4,12 +4,18 @@
 // system.reg file. On a 64-bit prefix the 32-bit view of "Software" is
 // "Software\Wow6432Node". Key and value names are compared without regard to
 // case.
+//
+// The file is read line by line when a key is opened, and only the values of
+// that key are kept: a large prefix costs the time of one pass over its file
+// and the memory of one key.
 
 #include "platform/core/Exceptions.h"
 
 #include <QHash>
 #include <QString>
 #include <QVariant>
+
+class QIODevice;
 
 namespace platform {
 
@@ -20,6 +26,11 @@ class ERegistryException : public Exception {
 
 class TRegistry {
  public:
+  // The values of one key: lower-cased value name ("" for the default value)
+  // -> value; a value is a QString for strings (REG_SZ, REG_EXPAND_SZ), a
+  // quint32 for a dword, the value's text as a QByteArray for anything else.
+  using TValues = QHash<QString, QVariant>;
+
   // Reads <prefix>/system.reg (or the given file); a missing file is an empty
   // registry.
   TRegistry();
@@ -34,14 +45,15 @@ class TRegistry {
   // for a value of another type or a missing value.
   QString ReadString(const QString& name) const;
 
+  // Reads a system.reg text from in to its end and gives the values of key
+  // (as for OpenKeyReadOnly: any case, the 32-bit view of a 64-bit prefix);
+  // false when the text has no such key. Lines that cannot be read as the
+  // format's lines are passed over; a line longer than 1 MiB is not read.
+  static bool ReadKey(QIODevice& in, const QString& key, TValues* values);
+
  private:
-  void Load(const QString& file);
-  QString MapTo32BitView(const QString& key) const;
-  bool fWin64 = false;
-  // lower-cased key path -> (lower-cased value name -> value); a value is a
-  // QString for strings, anything else for other types.
-  QHash<QString, QHash<QString, QVariant>> fKeys;
-  QString fCurrent;
+  QString fFileName;
+  TValues fValues;
   bool fOpen = false;
 };
 

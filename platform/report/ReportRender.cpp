@@ -5,6 +5,10 @@
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPrintPreviewWidget>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
 
 namespace platform {
 
@@ -61,6 +65,13 @@ void TReport::ShowReport(QWidget* parent) {
   QPrintPreviewDialog preview(&printer, parent);
   preview.setWindowTitle(QStringLiteral("Предварительный просмотр"));
   QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, [this](QPrinter* p) { Print(*p); });
+  // Readable at once: nearly the whole screen, the page as wide as the window.
+  if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    preview.resize(area.width() * 9 / 10, area.height() * 9 / 10);
+    preview.move(area.center() - preview.rect().center());
+  }
+  if (auto* pages = preview.findChild<QPrintPreviewWidget*>()) pages->fitToWidth();
   preview.exec();
 }
 

@@ -5,7 +5,14 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QProcess>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace platform {
 
@@ -36,14 +43,76 @@ QString BrowseForFolder(QWidget* owner, const QString& title) {
   return dir;
 }
 
+namespace {
+
+// Starts program detached (the intermediate child exits at once, so nothing
+// is left to reap), in dir. A host may keep signals blocked for its own
+// reading of them: the started program begins with none blocked. False when
+// the program cannot be found or started.
+bool StartDetached(const QString& program, const QStringList& arguments, const QString& dir) {
+  const QString path = program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
+  if (path.isEmpty()) return false;
+  // Everything the children need is made before fork: after it only
+  // async-signal-safe calls are made.
+  std::vector<QByteArray> args{QFile::encodeName(path)};
+  for (const QString& a : arguments) args.push_back(QFile::encodeName(a));
+  std::vector<char*> argv;
+  for (QByteArray& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const QByteArray folder = QFile::encodeName(dir);
+  sigset_t none;
+  sigemptyset(&none);
+
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return false;
+  const pid_t child = ::fork();
+  if (child < 0) {
+    ::close(report[0]);
+    ::close(report[1]);
+    return false;
+  }
+  if (child == 0) {
+    ::setsid();
+    const pid_t grandchild = ::fork();
+    if (grandchild == 0) {
+      sigprocmask(SIG_SETMASK, &none, nullptr);
+      int error = 0;
+      if (!folder.isEmpty() && ::chdir(folder.constData()) != 0) error = errno;
+      if (error == 0) {
+        ::execv(argv[0], argv.data());
+        error = errno;
+      }
+      [[maybe_unused]] const ssize_t n = ::write(report[1], &error, sizeof error);
+      ::_exit(127);
+    }
+    if (grandchild < 0) {
+      const int error = errno;
+      [[maybe_unused]] const ssize_t n = ::write(report[1], &error, sizeof error);
+    }
+    ::_exit(0);
+  }
+  ::close(report[1]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  int error = 0;
+  ssize_t n;
+  while ((n = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+  }
+  ::close(report[0]);
+  return n == 0;
+}
+
+}  // namespace
+
 bool OpenProgramFile(const QString& file, const QString& workingDir) {
   const QString native = NativePath(file);
   const QString dir = NativePath(workingDir);
   const QString suffix = QFileInfo(native).suffix().toLower();
-  if (suffix == QStringLiteral("exe")) return QProcess::startDetached(QStringLiteral("wine"), {native}, dir);
+  if (suffix == QStringLiteral("exe")) return StartDetached(QStringLiteral("wine"), {native}, dir);
   if (suffix == QStringLiteral("bat"))
-    return QProcess::startDetached(QStringLiteral("wine"), {QStringLiteral("cmd"), QStringLiteral("/c"), native}, dir);
-  return QProcess::startDetached(native, {}, dir);
+    return StartDetached(QStringLiteral("wine"), {QStringLiteral("cmd"), QStringLiteral("/c"), native}, dir);
+  return StartDetached(native, {}, dir);
 }
 
 }  // namespace platform

@@ -182,4 +182,15 @@ class SettingsTest : public ::testing::Test {
   platform::TScopedApplication scope{&app};
 };
 
+// With a DPU database (the demo organisation) in the folder fFolder.
+class WithDatabaseTest : public SettingsTest {
+ protected:
+  void SetUp() override {
+    SettingsTest::SetUp();
+    fFolder = fDir.filePath(QStringLiteral("dpu"));
+    MakeDpuDatabase(fFolder);
+  }
+  QString fFolder;
+};
+
 }  // namespace dlgsettings

@@ -27,15 +27,7 @@ QStringList Texts(TCheckComboBox* list) {
   return r;
 }
 
-class ChoicesWithDatabaseTest : public SettingsTest {
- protected:
-  void SetUp() override {
-    SettingsTest::SetUp();
-    fFolder = fDir.filePath(QStringLiteral("dpu"));
-    MakeDpuDatabase(fFolder);
-  }
-  QString fFolder;
-};
+using ChoicesWithDatabaseTest = WithDatabaseTest;
 
 TEST_F(ChoicesWithDatabaseTest, WithoutTheSectionTheDialogShowsTheDefaultsAndFillsTheLists) {
   WriteIni(QStringLiteral("[OTHER]\nKeep=me\n"));

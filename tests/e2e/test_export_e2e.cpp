@@ -37,52 +37,62 @@ namespace {
 const QString kSection = QStringLiteral("DPU_EXPORT");
 const QString kDone = QStringLiteral("Экспорт данных успешно завершен!");
 
-// Calls action once condition holds, polling every 20 ms; gives up after a
-// minute (closing every modal window so that the test ends).
-void WhenReady(const std::function<bool()>& condition, const std::function<void()>& action) {
-  auto* timer = new QTimer;
-  auto* waited = new int(0);
-  QObject::connect(timer, &QTimer::timeout, [=] {
-    if (condition()) {
-      timer->stop();
-      timer->deleteLater();
-      delete waited;
-      action();
-      return;
-    }
-    if (++*waited > 3000) {
-      timer->stop();
-      timer->deleteLater();
-      delete waited;
-      ADD_FAILURE() << "the awaited state never came";
-      while (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-    }
-  });
-  timer->start(20);
-}
+using shelltest::VisibleModal;
+using shelltest::WhenReady;
 
-QWidget* VisibleModal(const char* className) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible() && w->isModal() && w->inherits(className)) return w;
-  return nullptr;
-}
+// The stand-in host with the built plug-in library loaded, on the demo host
+// database; the host's application object records every message.
+class ExportEndToEnd : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { shelltest::EnsureApplication(); }
+  ExportEndToEnd() {
+    app.SetDefaultAnswer(false);
+    app.SetMainForm(static_cast<IDirectoryAccess*>(&form));
+    form.LoadCardList();
+    manager.LoadPlugin(QStringLiteral(TORVEX_LIBRARY));
+  }
+  ~ExportEndToEnd() override { QFile::remove(ini); }
 
-TEST(ExportEndToEnd, FromTheHostsCommandIntoDataDb) {
-  shelltest::EnsureApplication();
+  // Selects these rows of the host's card list and forgets earlier messages.
+  void SelectCards(const QList<int>& rows) {
+    QTableView* cards = form.CardList();
+    cards->clearSelection();
+    for (int row : rows)
+      cards->selectionModel()->select(cards->model()->index(row, 0),
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    app.ClearRecords();
+  }
+
+  // Runs the plug-in's command; once the version gate has enabled
+  // "Выполнить", ticks what to include and hands the dialog and the button to
+  // press. False when the dialog never showed.
+  bool RunFromTheHostsCommand(const std::function<void(QWidget* dialog, QPushButton* run)>& press) {
+    return shelltest::WhileModal(
+        "TExportDataToDPUFrm",
+        [&](QWidget* dialog) {
+          auto* run = dialog->findChild<QPushButton*>(QStringLiteral("btnRun"));
+          ASSERT_TRUE(run);
+          WhenReady([run] { return run->isEnabled(); },
+                    [press, dialog, run] {
+                      for (const char* box : {"eIncludeHire", "eIncludeDismiss", "eIncludeMovement"})
+                        dialog->findChild<QCheckBox*>(QString::fromLatin1(box))->setChecked(true);
+                      press(dialog, run);
+                    });
+        },
+        [&] { manager.ExecuteCommand(0, 0); });
+  }
+
   platform::TScriptedApplicationObject app;
-  app.SetDefaultAnswer(false);
-  platform::TScopedApplication scope(&app);
+  platform::TScopedApplication scope{&app};
   testsupport::THostDbFixture host;
-  host::THostMainForm form(host.AppServer());
-  app.SetMainForm(static_cast<IDirectoryAccess*>(&form));
-  form.LoadCardList();
-  platform::TPlugInManager manager(&app);
-  manager.LoadPlugin(QStringLiteral(TORVEX_LIBRARY));
-
+  host::THostMainForm form{host.AppServer()};
+  platform::TPlugInManager manager{&app};
   // The plug-in keeps its settings beside the host's executable.
   const QString ini = QCoreApplication::applicationDirPath() + QLatin1Char('/') +
                       QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + QStringLiteral(".ini");
+};
 
+TEST_F(ExportEndToEnd, FromTheHostsCommandIntoDataDb) {
   const struct {
     const char* name;
     bool pu1;
@@ -105,40 +115,22 @@ TEST(ExportEndToEnd, FromTheHostsCommandIntoDataDb) {
       settings.WriteString(kSection, QStringLiteral("CHANGE"), c.pu1 ? QStringLiteral("0") : QStringLiteral("1"));
       settings.WriteString(kSection, QStringLiteral("SHOW EDITOR"), QStringLiteral("1"));
     }
-    QTableView* cards = form.CardList();
-    cards->clearSelection();
-    for (int row : c.cardRows)
-      cards->selectionModel()->select(cards->model()->index(row, 0),
-                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    app.ClearRecords();
+    SelectCards(c.cardRows);
 
     bool reviewed = false;
-    const bool shown = shelltest::WhileModal(
-        "TExportDataToDPUFrm",
-        [&](QWidget* dialog) {
-          auto* run = dialog->findChild<QPushButton*>(QStringLiteral("btnRun"));
-          ASSERT_TRUE(run);
-          WhenReady([run] { return run->isEnabled(); },
-                    [&, dialog, run] {
-                      // The demo data's period: the second quarter of 2025.
-                      if (!c.pu1) {
-                        dialog->findChild<QLineEdit*>(QStringLiteral("eYear"))->setText(QStringLiteral("2025"));
-                        dialog->findChild<QComboBox*>(QStringLiteral("cbQuarter"))->setCurrentIndex(1);
-                      }
-                      for (const char* box : {"eIncludeHire", "eIncludeDismiss", "eIncludeMovement"})
-                        dialog->findChild<QCheckBox*>(QString::fromLatin1(box))->setChecked(true);
-                      if (!c.pu1)
-                        WhenReady([] { return VisibleModal("TDpuEditorForm") != nullptr; },
-                                  [&] {
-                                    reviewed = true;
-                                    VisibleModal("TDpuEditorForm")
-                                        ->findChild<QPushButton*>(QStringLiteral("OK"))
-                                        ->click();
-                                  });
-                      run->click();
-                    });
-        },
-        [&] { manager.ExecuteCommand(0, 0); });
+    const bool shown = RunFromTheHostsCommand([&](QWidget* dialog, QPushButton* run) {
+      // The demo data's period: the second quarter of 2025.
+      if (!c.pu1) {
+        dialog->findChild<QLineEdit*>(QStringLiteral("eYear"))->setText(QStringLiteral("2025"));
+        dialog->findChild<QComboBox*>(QStringLiteral("cbQuarter"))->setCurrentIndex(1);
+        WhenReady([] { return VisibleModal("TDpuEditorForm") != nullptr; },
+                  [&] {
+                    reviewed = true;
+                    VisibleModal("TDpuEditorForm")->findChild<QPushButton*>(QStringLiteral("OK"))->click();
+                  });
+      }
+      run->click();
+    });
 
     EXPECT_TRUE(shown);
     EXPECT_EQ(reviewed, !c.pu1);
@@ -152,6 +144,36 @@ TEST(ExportEndToEnd, FromTheHostsCommandIntoDataDb) {
               QStringLiteral("-1"));
   }
   QFile::remove(ini);
+}
+
+TEST_F(ExportEndToEnd, AFailedWriteIsToldThroughTheHostAndTheDialogStaysOpen) {
+  // A data.db of an older DPU program: first_pu lacks a column the export fills.
+  testsupport::TDpuDbFixture dpu;
+  dpu.Exec(QStringLiteral("ALTER TABLE first_pu DROP COLUMN birthday"));
+  QFile::remove(ini);
+  {
+    platform::TIniFile settings(ini);
+    settings.WriteString(kSection, QStringLiteral("DatabasePath"), dpu.Folder());
+    settings.WriteString(kSection, QStringLiteral("Close"), QStringLiteral("1"));
+    settings.WriteString(kSection, QStringLiteral("CREATE"), QStringLiteral("1"));
+    settings.WriteString(kSection, QStringLiteral("CHANGE"), QStringLiteral("0"));
+  }
+  SelectCards({0});
+
+  bool openAfterRun = false;
+  const bool shown = RunFromTheHostsCommand([&](QWidget* dialog, QPushButton* run) {
+    run->click();
+    openAfterRun = QApplication::activeModalWidget() == dialog && run->isEnabled();
+    dialog->close();
+  });
+
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(app.Texts(),
+            QStringList{QStringLiteral("Экспорт данных не выполнен.\ntable first_pu has no column named birthday")});
+  EXPECT_EQ(app.Messages().value(0).Kind, platform::TMsgKind::Error);
+  EXPECT_EQ(app.HandledExceptions(), QStringList());
+  EXPECT_TRUE(openAfterRun) << "no close request after a failed export";
+  EXPECT_EQ(dpu.Count(QStringLiteral("first_pu")), 0);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ namespace {
 
 const QString kAliasQ1 = QStringLiteral("ПУ2 - 2024 1 (15.04.2024) - Прием, Увольнения, Переводы");
 const QString kAliasQ4 = QStringLiteral("ПУ2 - 2023 4 (15.04.2024) - Прием, Увольнения, Переводы");
+const QString kNotCompleted = QStringLiteral("Экспорт данных не выполнен.");
 
 class BookkeepingTest : public ::testing::Test {
  protected:
@@ -301,7 +302,7 @@ TEST_F(BookkeepingTest, DeletionFailingHalfWayRollsEverythingBack) {
   };
   run2->SetDeleteExisting(true);
   EXPECT_THROW(run2->Generate(false, QVariant(), 2024, 1), platform::EAbort);
-  EXPECT_TRUE(fApp.Messages().isEmpty());
+  EXPECT_EQ(fApp.Texts(), QStringList{kNotCompleted + QStringLiteral("\nr2 rows are protected")});
   EXPECT_FALSE(recordsCalled);
   EXPECT_EQ(fDb.Count(QStringLiteral("package"), QStringLiteral("id = %1").arg(pkg)), 1);
   EXPECT_EQ(RowsBelow(pkg), 7);
@@ -324,29 +325,79 @@ TEST_F(BookkeepingTest, LockedDatabaseShowsOneMessageThenAbortsSilently) {
 }
 
 TEST_F(BookkeepingTest, ErrorsInsideTheRunEndInTheGuard) {
-  struct TCase {
-    const char* error;
-    bool lockedMessage;
+  const auto raise = [](const char* text) {
+    return [text] { throw platform::Exception(QString::fromUtf8(text)); };
   };
+  struct TCase {
+    const char* name;
+    std::function<void()> fail;
+    QStringList shown;  // what the user sees before the silent abort
+  };
+  const QString locked = QStringLiteral("Скорее всего открыта программа ДПУ");
   const TCase cases[] = {
-      {"database is locked", true},
-      {"table xyz is locked by another statement", true},
-      {"no such table: second_pu", false},
-      {"Database Is Locked", false},  // compared case-sensitively
+      {"database is locked", raise("database is locked"), {locked}},
+      {"table is locked", raise("table xyz is locked by another statement"), {locked}},
+      {"other error", raise("no such table: second_pu"), {kNotCompleted + QStringLiteral("\nno such table: second_pu")}},
+      // compared case-sensitively
+      {"Locked in capitals", raise("Database Is Locked"), {kNotCompleted + QStringLiteral("\nDatabase Is Locked")}},
+      // a step that has told the user already, or the user's own No
+      {"silent abort", [] { platform::Abort(); }, {}},
+      {"not a std::exception", [] { throw 42; }, {kNotCompleted}},
   };
   for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
     fApp.ClearRecords();
     TTestPU2Generator* g = nullptr;
     auto intf = NewGenerator(&g);
-    g->OnRecords = [&](TTestPU2Generator&) -> bool { throw platform::Exception(QString::fromUtf8(c.error)); };
-    EXPECT_THROW(intf->Generate(false, QVariant(), 2024, 1), platform::EAbort) << c.error;
-    if (c.lockedMessage) {
-      EXPECT_EQ(fApp.Texts(), QStringList{QStringLiteral("Скорее всего открыта программа ДПУ")}) << c.error;
-    } else {
-      EXPECT_TRUE(fApp.Messages().isEmpty()) << c.error;
-    }
+    g->OnRecords = [&](TTestPU2Generator&) -> bool {
+      c.fail();
+      return true;
+    };
+    EXPECT_THROW(intf->Generate(false, QVariant(), 2024, 1), platform::EAbort);
+    EXPECT_EQ(fApp.Texts(), c.shown);
+    for (const platform::TRecordedMessage& m : fApp.Messages()) EXPECT_EQ(m.Kind, platform::TMsgKind::Error);
     // After an error the empty previous quarter's package is not dropped.
     EXPECT_EQ(fDb.Count(QStringLiteral("package"), QStringLiteral("id = %1").arg(g->PrevPackageId())), 1);
+  }
+}
+
+// Records, for each box, whether the system's connection held a transaction
+// (and so the DPU write lock) while the box was on screen.
+class TLockWatchingApp : public platform::TScriptedApplicationObject {
+ public:
+  explicit TLockWatchingApp(platform::TDpuConnection* connection) : fConnection(connection) {}
+  void MessageBox(platform::TMsgKind kind, const QString& text) override {
+    InTransactionAtBox << fConnection->InTransaction();
+    TScriptedApplicationObject::MessageBox(kind, text);
+  }
+  QList<bool> InTransactionAtBox;
+
+ private:
+  platform::TDpuConnection* fConnection;
+};
+
+TEST_F(BookkeepingTest, ErrorInsideATransactionIsShownAfterTheRollback) {
+  TLockWatchingApp app(fDb.Connection());
+  platform::TScopedApplication scope(&app);
+  for (const char* error : {"disk I/O error", "database is locked"}) {
+    SCOPED_TRACE(error);
+    app.ClearRecords();
+    app.InTransactionAtBox.clear();
+    TTestPU2Generator* g = nullptr;
+    auto intf = NewGenerator(&g);
+    g->OnRecords = [&](TTestPU2Generator& self) -> bool {
+      fDb.Connection()->StartTransaction();
+      platform::TDpuQuery q(fDb.Connection());
+      q.SetSQL(QStringLiteral("INSERT INTO second_pu(package_id, insurance_number) VALUES (:p, 'HALF')"));
+      q.SetParam(QStringLiteral("p"), self.PackageId());
+      q.ExecSQL();
+      throw platform::Exception(QString::fromUtf8(error));
+    };
+    EXPECT_THROW(intf->Generate(false, QVariant(), 2024, 1), platform::EAbort);
+    ASSERT_EQ(app.Messages().size(), 1);
+    EXPECT_EQ(app.InTransactionAtBox, QList<bool>{false});
+    EXPECT_FALSE(fDb.Connection()->InTransaction());
+    EXPECT_EQ(fDb.Count(QStringLiteral("second_pu"), QStringLiteral("insurance_number = 'HALF'")), 0);
   }
 }
 

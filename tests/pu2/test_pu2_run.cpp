@@ -205,20 +205,25 @@ TEST_F(PU2Run, ConfirmedReviewWritesTheRowsAsLeftInMainsOrderWithoutQueryingAgai
 TEST_F(PU2Run, HostErrorOpeningPersonListShowsOneMessageAndEndsSilently) {
   auto g = MakePackageGenerator();
   g->SetExtraFilter(" AND NO_SUCH_COLUMN = 1");
+  fHost.Server().ResetCounters();
   EXPECT_THROW(g->Generate(false, QVariant(), 2021, 2), platform::EAbort);
   ASSERT_EQ(fApp.Messages().size(), 1);
+  EXPECT_EQ(fHost.Server().GetRecordsCount(), 1) << "no other source is asked once the person list has failed";
   EXPECT_EQ(fApp.Messages()[0].Kind, platform::TMsgKind::Error);
   EXPECT_TRUE(fApp.Messages()[0].Text.startsWith("Ошибка получения исходных данных\n")) << fApp.Messages()[0].Text.toStdString();
   EXPECT_EQ(fDpu.Count("second_pu"), 0);
   EXPECT_EQ(fDpu.Count("second_pu_r2"), 0);
 }
 
-TEST_F(PU2Run, HostErrorOpeningDetailEndsSilently) {
+TEST_F(PU2Run, HostErrorOpeningDetailEndsWithTheErrorBox) {
   // The hire and dismissal text needs this host function; the person list does not.
   fHost.Exec("DROP FUNCTION STRINGREPLACE");
   auto g = MakePackageGenerator();
   EXPECT_THROW(g->Generate(false, QVariant(), 2021, 2), platform::EAbort);
-  EXPECT_TRUE(fApp.Messages().isEmpty()) << fApp.Texts().join(" | ").toStdString();
+  ASSERT_EQ(fApp.Messages().size(), 1) << fApp.Texts().join(" | ").toStdString();
+  EXPECT_EQ(fApp.Messages()[0].Kind, platform::TMsgKind::Error);
+  EXPECT_TRUE(fApp.Texts()[0].startsWith("Экспорт данных не выполнен.\n")) << fApp.Texts()[0].toStdString();
+  EXPECT_TRUE(fApp.Texts()[0].contains("STRINGREPLACE", Qt::CaseInsensitive)) << fApp.Texts()[0].toStdString();
   EXPECT_EQ(fDpu.Count("second_pu"), 0);
 }
 
@@ -227,6 +232,7 @@ TEST_F(PU2Run, ReviewAskedWithoutReviewFormFailsAndWritesNothing) {
   auto g = MakePackageGenerator();
   g->SetShowEditor(true);
   EXPECT_THROW(g->Generate(false, QVariant(), 2021, 2), platform::EAbort);
+  EXPECT_EQ(fApp.Texts(), QStringList{"Экспорт данных не выполнен.\nФорма просмотра данных недоступна"});
   EXPECT_EQ(fDpu.Count("second_pu"), 0);
   EXPECT_EQ(fDpu.Count("second_pu_hire_dismiss"), 0);
   SetDpuEditorFunc(before);

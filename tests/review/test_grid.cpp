@@ -263,7 +263,7 @@ TEST_F(GridFixture, BandsSpanColumnsAndABandRowWithoutCaptionsIsHidden) {
 
 TEST_F(GridFixture, AutoWidthFillsTheViewAndKeepsFixedColumns) {
   TBandedGrid grid;
-  TGridColumn fixed{"N", "N", 20};
+  TGridColumn fixed{"N", "N", 40};  // wide enough for its numbers
   fixed.Resizable = false;
   grid.Model()->SetColumns({{"ID", "", 100}, {"D", "", 300}, fixed});
   grid.Model()->SetDataSet(&rows);
@@ -273,7 +273,7 @@ TEST_F(GridFixture, AutoWidthFillsTheViewAndKeepsFixedColumns) {
   QApplication::processEvents();
   const int room = grid.View()->viewport()->width();
   const QHeaderView* h = grid.View()->horizontalHeader();
-  EXPECT_EQ(h->sectionSize(2), 20);
+  EXPECT_EQ(h->sectionSize(2), 40);
   EXPECT_EQ(h->sectionSize(0) + h->sectionSize(1) + h->sectionSize(2), room);
   EXPECT_NEAR(h->sectionSize(1), 3 * h->sectionSize(0), 3);
 }

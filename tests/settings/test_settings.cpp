@@ -1,5 +1,6 @@
 #include "platform/core/Exceptions.h"
 #include "platform/settings/IniFile.h"
+#include "SettingsFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -7,24 +8,13 @@
 
 using namespace platform;
 
-namespace {
-QString WriteFile(const QTemporaryDir& dir, const QByteArray& text) {
-  const QString path = dir.filePath("host.ini");
-  QFile f(path);
-  f.open(QIODevice::WriteOnly);
-  f.write(text);
-  return path;
-}
-QByteArray ReadFile(const QString& path) {
-  QFile f(path);
-  f.open(QIODevice::ReadOnly);
-  return f.readAll();
-}
-}  // namespace
+using settingstest::ReadFile;
+using settingstest::WriteFile;
 
 TEST(IniFile, ReadsWithoutRegardToCaseAndDefaults) {
   QTemporaryDir dir;
-  const QString path = WriteFile(dir, "[dpu_export]\nDatabasePath=/data/dpu\nRUN=0\nClose=yes\nDIV_OUTPUT=4\n");
+  const QString path =
+      WriteFile(dir.filePath("host.ini"), "[dpu_export]\nDatabasePath=/data/dpu\nRUN=0\nClose=yes\nDIV_OUTPUT=4\n");
   TIniFile ini(path);
   EXPECT_EQ(ini.ReadString("DPU_EXPORT", "databasepath", ""), "/data/dpu");
   EXPECT_EQ(ini.ReadString("DPU_EXPORT", "ProgramPath", "none"), "none");
@@ -44,7 +34,7 @@ TEST(IniFile, MissingFileGivesDefaults) {
 
 TEST(IniFile, WritingKeepsOtherSectionsAndRoundTripsCyrillic) {
   QTemporaryDir dir;
-  const QString path = WriteFile(dir, "[Main]\nTheme=dark\n\n[DPU_EXPORT]\nrun=1\n");
+  const QString path = WriteFile(dir.filePath("host.ini"), "[Main]\nTheme=dark\n\n[DPU_EXPORT]\nrun=1\n");
   {
     TIniFile ini(path);
     ini.WriteBool("DPU_EXPORT", "Run", false);

@@ -68,4 +68,32 @@ bool WhileModal(const char* className, const std::function<void(QWidget*)>& onFo
   return found;
 }
 
+QWidget* VisibleModal(const char* className) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->isModal() && w->inherits(className)) return w;
+  return nullptr;
+}
+
+void WhenReady(const std::function<bool()>& condition, const std::function<void()>& action) {
+  auto* timer = new QTimer;
+  auto* waited = new int(0);
+  QObject::connect(timer, &QTimer::timeout, [=] {
+    if (condition()) {
+      timer->stop();
+      timer->deleteLater();
+      delete waited;
+      action();
+      return;
+    }
+    if (++*waited > 3000) {
+      timer->stop();
+      timer->deleteLater();
+      delete waited;
+      ADD_FAILURE() << "the awaited state never came";
+      while (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    }
+  });
+  timer->start(20);
+}
+
 }  // namespace shelltest

@@ -27,4 +27,13 @@ void CopyWithoutVersion(const QString& library, const QString& target);
 // (which should close it). Returns true when such a widget was found.
 bool WhileModal(const char* className, const std::function<void(QWidget*)>& onFound, const std::function<void()>& body);
 
+// The visible modal top-level widget whose class is (or inherits) className;
+// null when there is none.
+QWidget* VisibleModal(const char* className);
+
+// Calls action once condition holds, polling every 20 ms; gives up after a
+// minute (a test failure, and every modal window is closed so that the test
+// ends).
+void WhenReady(const std::function<bool()>& condition, const std::function<void()>& action);
+
 }  // namespace shelltest

@@ -4,6 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <pthread.h>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -60,4 +64,31 @@ TEST(Shell, LocalAppDataOfThePrefix) {
   if (user.isEmpty()) user = QFileInfo(QDir::homePath()).fileName();
   QDir().mkpath(dir.filePath("drive_c/users/" + user + "/AppData/Local"));
   EXPECT_EQ(LocalAppDataFolder(), dir.filePath("drive_c/users/" + user + "/AppData/Local"));
+}
+
+// A host that reads its signals through a descriptor keeps them blocked; the
+// program it starts must not inherit that, or it could not be stopped.
+TEST(Shell, StartedProgramHasNoSignalBlocked) {
+  QTemporaryDir dir;
+  const QString out = dir.filePath("mask.txt");
+
+  sigset_t blocked, old;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGTERM);
+  sigaddset(&blocked, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &blocked, &old);
+  const bool started = OpenProgramFile(QStringLiteral(DPU_OUTPUT_DIR "/mask_probe"), dir.path());
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  ASSERT_TRUE(started);
+
+  QFile mask(out);
+  for (int i = 0; i < 500 && !mask.exists(); ++i) QThread::msleep(10);
+  ASSERT_TRUE(mask.open(QIODevice::ReadOnly)) << "the started program wrote nothing";
+  EXPECT_EQ(QString::fromUtf8(mask.readAll()).simplified().toStdString(), "SigBlk: 0000000000000000");
+}
+
+TEST(Shell, ProgramThatCannotStartIsReported) {
+  QTemporaryDir dir;
+  EXPECT_FALSE(OpenProgramFile(dir.filePath("missing-program"), dir.path()));
+  EXPECT_FALSE(OpenProgramFile(QStringLiteral(DPU_OUTPUT_DIR "/mask_probe"), dir.filePath("no-such-folder")));
 }

@@ -1,0 +1,203 @@
+// The review form over a real run of the demo quarter (embedded host database
+// from host/sql, a real data.db), with the stand-in host's report template:
+// every caption word and value of the pages is shown whole, the printout names
+// the persons and their dates (read back from the PDF's text), and the print
+// preview opens readable. Pictures of the pages and of the preview for the eye.
+
+#include "generator/uDpuEditor.h"
+#include "generator/uPU2PackageGenerator.h"
+#include "platform/app/ScriptedApplication.h"
+#include "platform/core/DateTime.h"
+#include "tests/support/DpuDbFixture.h"
+#include "tests/support/HostDbFixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStyleOptionHeader>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString ShotPath(const QString& name) {
+  const QString dir = QStringLiteral(DPU_BINARY_DIR) + QStringLiteral("/screenshots");
+  QDir().mkpath(dir);
+  return dir + QLatin1Char('/') + name;
+}
+
+QByteArray DemoTemplate() {
+  QFile f(QStringLiteral(DPU_SOURCE_DIR) + QStringLiteral("/host/reports/dpureport.fr3"));
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+  return f.readAll();
+}
+
+// Runs the demo quarter's ПУ-2 export with the review form; whileShown gets
+// the form, which is then confirmed.
+void RunDemoReview(const std::function<void(TDpuEditorForm&)>& whileShown) {
+  platform::TScriptedApplicationObject app;
+  platform::TScopedApplication scope(&app);
+  testsupport::THostDbFixture host;
+  testsupport::TDpuDbFixture dpu;
+  const TOrganization org(int32_t(dpu.Organization().Id), dpu.Organization().UnpTax, dpu.Organization().UnpFond);
+  SetTodayFunc([] { return QDate(2025, 7, 10); });
+  bool shown = false;
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* form = qobject_cast<TDpuEditorForm*>(QApplication::activeModalWidget());
+    if (!form || !form->isVisible()) return;
+    poll.stop();
+    shown = true;
+    whileShown(*form);
+    form->OK->click();
+  });
+  poll.start();
+  platform::TIntfPtr<IPackageGenerator> g(new TPU2PackageGenerator(&dpu.Connection(), host.AppServer(), &org));
+  g->SetGeneralPlace("2201")
+      ->SetInternalWorkers("2202")
+      ->SetExternalWorkers("2203")
+      ->SetWorkerCategories("1")
+      ->SetExcludedOperations("-9876543")
+      ->SetPositionOutput(1)
+      ->SetDivisionOutput(1)
+      ->SetIncludeHire(true)
+      ->SetIncludeDismiss(true)
+      ->SetIncludeMovement(true)
+      ->SetDateFrom(platform::EncodeDate(2025, 4, 1))
+      ->SetDateTo(platform::EncodeDate(2025, 6, 30))
+      ->SetShowEditor(true)
+      ->SetReportTemplate(DemoTemplate());
+  EXPECT_TRUE(g->Generate(false, QVariant(), 2025, 2));
+  SetTodayFunc(nullptr);
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(app.Messages().isEmpty()) << app.Texts().join(" | ").toStdString();
+}
+
+// Words of a text, split where the header and the wrapping cells break lines.
+QStringList Words(const QString& text) {
+  return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+}
+
+// Every visible column of a grid shows each word of its caption and each of
+// its values whole (the whole value where cells do not wrap).
+void ExpectNothingCut(platform::TBandedGrid& grid, bool cellsWrap) {
+  QTableView* view = grid.View();
+  QHeaderView* header = view->horizontalHeader();
+  auto* model = grid.Model();
+  for (int c = 0; c < model->columnCount(); ++c) {
+    if (view->isColumnHidden(c)) continue;
+    QStyleOptionHeader opt;
+    opt.initFrom(header);
+    opt.rect = QRect(0, 0, header->sectionSize(c), header->height());
+    const int room = header->style()->subElementRect(QStyle::SE_HeaderLabel, &opt, header).width();
+    const QString caption = model->headerData(c, Qt::Horizontal).toString();
+    for (const QString& word : Words(caption))
+      EXPECT_LE(header->fontMetrics().horizontalAdvance(word), room)
+          << grid.objectName().toStdString() << ": caption word \"" << word.toStdString() << "\" is cut";
+    for (int r = 0; r < model->rowCount(); ++r) {
+      // The cell's text room as the item delegate lays it out: the cell
+      // (less the grid line) less the text margin on both sides.
+      const int cell = header->sectionSize(c) - (view->showGrid() ? 1 : 0);
+      const int cellRoom = cell - 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+      const QString text = model->Text(r, c);
+      const QStringList parts = cellsWrap ? Words(text) : QStringList{text};
+      for (const QString& part : parts)
+        EXPECT_LE(view->fontMetrics().horizontalAdvance(part), cellRoom)
+            << grid.objectName().toStdString() << ": value \"" << part.toStdString() << "\" is cut";
+    }
+  }
+}
+
+// Every person of the demo quarter with the dates of their rows.
+struct TShown {
+  QStringList Names;
+  QStringList Dates;
+};
+
+TEST(ReviewDemo, PagesShowEveryWordAndThePrintoutNamesPersonsAndDates) {
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath(QStringLiteral("review.pdf"));
+  TShown shown;
+  RunDemoReview([&](TDpuEditorForm& form) {
+    ASSERT_TRUE(form.Print->isEnabled()) << "the template was read";
+    auto* master = form.MasterDataSet.get();
+    for (master->First(); !master->Eof(); master->Next())
+      shown.Names << master->FieldByName("LAST_NAME")->AsString();
+    ASSERT_FALSE(shown.Names.isEmpty());
+
+    // The three pages, each with the first person who has rows there.
+    const char* shots[] = {"review_hire_dismiss.png", "review_positions.png", "review_qualification.png"};
+    platform::TBandedGrid* grids[] = {form.HireDismissGrid, form.PositionGrid, form.QualificationGrid};
+    for (int page = 0; page < 3; ++page) {
+      SCOPED_TRACE(shots[page]);
+      for (int row = 0; row < form.MasterDataSource->rowCount(); ++row) {
+        form.MasterTableView->setCurrentIndex(form.MasterDataSource->index(row, 1));
+        if (grids[page]->Model()->rowCount() > 0) break;
+      }
+      form.PageControl->setCurrentIndex(page);
+      QApplication::processEvents();
+      ASSERT_GT(grids[page]->Model()->rowCount(), 0);
+      ExpectNothingCut(*grids[page], page != 2);
+      EXPECT_TRUE(form.grab().save(ShotPath(QString::fromLatin1(shots[page]))));
+      for (const char* field : {"hire_emp_date", "dismiss_date", "assignment_date"}) {
+        const int column = grids[page]->Model()->ColumnOf(QString::fromLatin1(field));
+        for (int r = 0; column >= 0 && r < grids[page]->Model()->rowCount(); ++r)
+          if (!grids[page]->Model()->Text(r, column).isEmpty()) shown.Dates << grids[page]->Model()->Text(r, column);
+      }
+    }
+    ExpectNothingCut(*form.Master, false);
+
+    // The printout: prepared as "Печать" prepares it, written to PDF.
+    ASSERT_TRUE(form.Report.PrepareReport());
+    ASSERT_TRUE(form.Report.ExportToPdf(pdf));
+
+    // The preview: nearly the whole screen, the page as wide as the window.
+    QTimer preview;
+    preview.setInterval(10);
+    bool previewSeen = false;
+    QObject::connect(&preview, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isVisible()) return;
+      preview.stop();
+      previewSeen = true;
+      QApplication::processEvents();
+      const QRect screen = dialog->screen()->availableGeometry();
+      EXPECT_GE(dialog->width(), screen.width() * 8 / 10);
+      EXPECT_GE(dialog->height(), screen.height() * 8 / 10);
+      EXPECT_TRUE(screen.contains(dialog->frameGeometry().adjusted(1, 1, -1, -1)) || screen.contains(dialog->geometry()));
+      auto* pages = dialog->findChild<QPrintPreviewWidget*>();
+      ASSERT_NE(pages, nullptr);
+      EXPECT_EQ(pages->zoomMode(), QPrintPreviewWidget::FitToWidth);
+      EXPECT_TRUE(dialog->grab().save(ShotPath(QStringLiteral("review_print_preview.png"))));
+      dialog->close();
+    });
+    preview.start();
+    form.Print->click();
+    EXPECT_TRUE(previewSeen);
+  });
+
+  // The PDF's text: every person's last name and every date shown in the pages.
+  QProcess pdftotext;
+  pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+  ASSERT_TRUE(pdftotext.waitForFinished(30000)) << "pdftotext (poppler-utils) did not run";
+  ASSERT_EQ(pdftotext.exitCode(), 0);
+  const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+  EXPECT_TRUE(text.contains(QStringLiteral("Данные для ПУ-2"))) << text.toStdString();
+  ASSERT_FALSE(shown.Dates.isEmpty());
+  for (const QString& name : shown.Names) EXPECT_TRUE(text.contains(name)) << name.toStdString();
+  for (const QString& date : shown.Dates) EXPECT_TRUE(text.contains(date)) << date.toStdString();
+}
+
+}  // namespace
