@@ -6,6 +6,7 @@ packages=(
   qt6-base-dev libqt6sql6-ibase libqt6sql6-sqlite
   libsqlite3-dev sqlite3
   firebird3.0-server-core libfbclient2 firebird-dev
+  firebird3.0-server firebird3.0-utils
   libsimpleini-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
@@ -22,4 +23,22 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # The tests run a Firebird server of their own (private configuration,
+  # 127.0.0.1, a free port); the system service that firebird3.0-server sets up
+  # (port 3050, a generated SYSDBA password) is not used, so it is stopped and
+  # kept from starting at boot.
+  if printf '%s\n' "${missing[@]}" | grep -qx firebird3.0-server; then
+    if command -v systemctl >/dev/null && [ -d /run/systemd/system ]; then
+      $SUDO systemctl disable --now firebird3.0.service >/dev/null 2>&1 || true
+    fi
+    # The package also makes the embedded engine's lock folder /tmp/firebird
+    # firebird:firebird 0770, so a user outside the group "firebird" can no
+    # longer open a database file (the stand-in host). The tests keep their
+    # locks in the build tree; the user who ran this script joins the group
+    # (from the next login on).
+    user="${SUDO_USER:-$(id -un)}"
+    if [ "$user" != root ] && ! id -nG "$user" | tr ' ' '\n' | grep -qx firebird; then
+      $SUDO usermod -a -G firebird "$user" && echo "$user joins the group firebird: log in again to use the host"
+    fi
+  fi
 fi

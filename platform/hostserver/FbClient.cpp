@@ -51,6 +51,13 @@ std::string MakeDpb(const TFbLogin& login, int forcedWrites) {
   if (!login.UserName.isEmpty()) add(char(isc_dpb_user_name), login.UserName.toUtf8());
   if (!login.Password.isEmpty()) add(char(isc_dpb_password), login.Password.toUtf8());
   add(char(isc_dpb_lc_ctype), QByteArrayLiteral("UTF8"));
+  if (login.ConnectTimeout > 0) {
+    // A four-byte number, least significant byte first.
+    const quint32 seconds = quint32(login.ConnectTimeout);
+    dpb.push_back(char(isc_dpb_connect_timeout));
+    dpb.push_back(char(4));
+    for (int shift = 0; shift < 32; shift += 8) dpb.push_back(char((seconds >> shift) & 0xFF));
+  }
   if (forcedWrites == 0 || forcedWrites == 1) {
     dpb.push_back(char(isc_dpb_force_write));
     dpb.push_back(char(1));

@@ -17,6 +17,9 @@ namespace platform::fb {
 struct TFbLogin {
   QString UserName = QStringLiteral("SYSDBA");
   QString Password;  // empty: none sent (the embedded engine needs none)
+  // The longest wait, in seconds, for a server to answer a connection (0: the
+  // client library's own, 180 s); the embedded engine ignores it.
+  int ConnectTimeout = 15;
 };
 
 class TFbAttachment {

@@ -30,7 +30,11 @@ void THostServer::Open() {
   // look it up among its own aliases first).
   const bool driveLetter = fDatabase.size() > 1 && fDatabase.at(1) == QLatin1Char(':');
   const QString target = IsRemote() || driveLetter ? fDatabase : QFileInfo(fDatabase).absoluteFilePath();
-  fAttachment.Attach(target, fLogin);
+  try {
+    fAttachment.Attach(target, fLogin);
+  } catch (const Exception& e) {
+    throw Exception(QStringLiteral("Cannot connect to the host database \"%1\":\n%2").arg(fDatabase, e.Message()));
+  }
 }
 
 void THostServer::Close() { fAttachment.Detach(); }

@@ -6,7 +6,10 @@
 // "host:path" / "host/port:path". The connection is made on
 // the first call (or by Open) with the user name and password of the object
 // (user "SYSDBA" and no password by default: the embedded engine needs none)
-// and the connection character set UTF8.
+// and the connection character set UTF8. A server that does not answer
+// within ConnectTimeout seconds, refuses the login or cannot open the database
+// raises platform::Exception "Cannot connect to the host database "<text>":"
+// followed by the engine's text (never the password).
 //
 // GetRecords("dspQuery", sql, packet) runs the SELECT text in a read-only
 // transaction; any other statement, and a text that calls a generator
@@ -53,6 +56,9 @@ class THostServer : public TInterfacedObject<IAppServer> {
   void SetUserName(const QString& value) { fLogin.UserName = value; }
   QString Password() const { return fLogin.Password; }
   void SetPassword(const QString& value) { fLogin.Password = value; }
+  // Seconds to wait for a server to answer a connection (default 15).
+  int ConnectTimeout() const { return fLogin.ConnectTimeout; }
+  void SetConnectTimeout(int seconds) { fLogin.ConnectTimeout = seconds; }
   QString ServerVersion() const { return fServerVersion; }
   void SetServerVersion(const QString& value) { fServerVersion = value; }
   QString ReportFolder() const { return fReportFolder; }

@@ -18,8 +18,10 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -46,6 +48,8 @@ class ExportEndToEnd : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { shelltest::EnsureApplication(); }
   ExportEndToEnd() {
+    iniLock.setStaleLockTime(0);
+    EXPECT_TRUE(iniLock.lock());
     app.SetDefaultAnswer(false);
     app.SetMainForm(static_cast<IDirectoryAccess*>(&form));
     form.LoadCardList();
@@ -82,14 +86,20 @@ class ExportEndToEnd : public ::testing::Test {
         [&] { manager.ExecuteCommand(0, 0); });
   }
 
+  // The plug-in keeps its settings beside the host's executable, so the test
+  // processes of this program share one file: one test at a time.
+  static QString IniFile() {
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+           QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + QStringLiteral(".ini");
+  }
+  QLockFile iniLock{IniFile() + QStringLiteral(".lock")};
+
   platform::TScriptedApplicationObject app;
   platform::TScopedApplication scope{&app};
   testsupport::THostDbFixture host;
   host::THostMainForm form{host.AppServer()};
   platform::TPlugInManager manager{&app};
-  // The plug-in keeps its settings beside the host's executable.
-  const QString ini = QCoreApplication::applicationDirPath() + QLatin1Char('/') +
-                      QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + QStringLiteral(".ini");
+  const QString ini = IniFile();
 };
 
 TEST_F(ExportEndToEnd, FromTheHostsCommandIntoDataDb) {

@@ -92,9 +92,9 @@ TEST(CreatePU1Generator, MakesOneGeneratorPerKindAndNothingOutsideThem) {
 TEST(PackageGeneratorSetters, ReturnTheSameGeneratorAndResetTheSink) {
   TTestDpuDb db;
   TOrganization org{7, QStringLiteral("1"), QStringLiteral("2")};
+  TRecordingProgress sink;  // outlives the generator, which holds it to the end
   auto* raw = new TTestPU2Generator(db.Connection(), nullptr, &org);
   platform::TIntfPtr<IPackageGenerator> g(raw);
-  TRecordingProgress sink;
   IPackageGenerator* same = g->SetInternalWorkers(QStringLiteral("1"))
                                 ->SetExternalWorkers(QStringLiteral("2"))
                                 ->SetGeneralPlace(QStringLiteral("3"))

@@ -7,6 +7,7 @@
 #include "platform/core/Variant.h"
 #include "generator/uPU1Queries.h"
 #include "generator/uPU2Queries.h"
+#include "tests/hostserver/HostQueryTexts.h"
 #include "tests/support/HostDbFixture.h"
 
 #include <gtest/gtest.h>
@@ -17,39 +18,10 @@
 using platform::TDataPacket;
 using testsupport::PacketValue;
 using testsupport::THostDbFixture;
+using hostqueries::Fill;
+using hostqueries::TOptions;
 
 namespace {
-
-// Placeholders filled as the generator does: dates quoted, the rest bare.
-struct TOptions {
-  QString from = QStringLiteral("01.04.2025"), to = QStringLiteral("30.06.2025");
-  QString assignmentFrom = QStringLiteral("01.04.2025"), assignmentTo = QStringLiteral("31.03.2025");
-  QString generalPlace = QStringLiteral("2201"), externalWorker = QStringLiteral("2203"),
-          internalWorker = QStringLiteral("2202"), workers = QStringLiteral("1"),
-          operations = QStringLiteral("-9876543");
-  int positionOutput = 1, divisionOutput = 3, hire = 1, dismiss = 1, movement = 1;
-};
-
-QString Fill(QString sql, const TOptions& o) {
-  const QList<QPair<QString, QString>> values = {
-      {":FROM", "'" + o.from + "'"},
-      {":TO", "'" + o.to + "'"},
-      {":ASSIGNMENT_FROM", "'" + o.assignmentFrom + "'"},
-      {":ASSIGNMENT_TO", "'" + o.assignmentTo + "'"},
-      {":GENERAL_PLACE", o.generalPlace},
-      {":EXTERNAL_WORKER", o.externalWorker},
-      {":INTRERNAL_WORKER", o.internalWorker},
-      {":WORKERS_IDS", o.workers},
-      {":OPERATIONS", o.operations},
-      {":POSITION_OUTPUT", QString::number(o.positionOutput)},
-      {":DIVISION_OUTPUT", QString::number(o.divisionOutput)},
-      {":INCLUDE_HIRE", QString::number(o.hire)},
-      {":INCLUDE_DISMISS", QString::number(o.dismiss)},
-      {":INCLUDE_MOVEMENT", QString::number(o.movement)},
-  };
-  for (const auto& [name, value] : values) sql.replace(name, value, Qt::CaseInsensitive);
-  return sql;
-}
 
 QString Pu1Where(const QString& ids) { return QStringLiteral(" WHERE P.ID IN (%1) AND WORK_TO IS NULL ").arg(ids); }
 
@@ -81,32 +53,11 @@ THostDbFixture* HostQueries::fDb = nullptr;
 // Every text runs with the sentinel id lists, with real ids, with the
 // division condition appended and with each include flag switched off.
 TEST_F(HostQueries, Pu2TextsRunWithEveryOptionSet) {
-  TOptions sentinels;
-  sentinels.from = sentinels.assignmentFrom = QStringLiteral("01.01.2025");
-  sentinels.to = QStringLiteral("31.03.2025");
-  sentinels.assignmentTo = QStringLiteral("31.12.2024");
-  sentinels.generalPlace = sentinels.externalWorker = sentinels.internalWorker = sentinels.workers =
-      QStringLiteral("-1");
-  TOptions noHire, include2019;
-  noHire.hire = noHire.dismiss = 0;
-  noHire.positionOutput = 0;
-  noHire.divisionOutput = 6;
-  include2019.assignmentFrom = include2019.assignmentTo = QStringLiteral("01.07.2019");
-  const struct {
-    const char* name;
-    QString sql;
-    const char* alias;
-  } texts[] = {{"Main", pu2queries::MainSQL(), "ASSIGNMENT"},
-               {"HireDismiss", pu2queries::HireDismissSQL(), "A"},
-               {"PositionIds", pu2queries::PositionIdsSQL(), "ASSIGNMENT"},
-               {"Position", pu2queries::PositionSQL(), "ASSIGNMENT"},
-               {"Qualification", pu2queries::QualificationSQL(), "A"}};
-  for (const TOptions& o : {TOptions(), sentinels, noHire, include2019}) {
-    for (const auto& t : texts) {
+  for (const TOptions& o : hostqueries::Pu2OptionSets()) {
+    for (const auto& t : hostqueries::Pu2Texts()) {
       const QString sql = Fill(t.sql, o);
       EXPECT_NO_THROW(Run(sql)) << t.name << ": " << sql.toStdString();
-      const QString divisions = sql + QStringLiteral(" AND (%1.ID_DIVISION IN (11,12))").arg(t.alias) +
-                                QStringLiteral(" AND P.SEX = 'М'");
+      const QString divisions = hostqueries::WithDivisions(sql, t);
       EXPECT_NO_THROW(Run(divisions)) << t.name << ": " << divisions.toStdString();
     }
   }

@@ -19,19 +19,11 @@ using platform::TDataPacket;
 using platform::TFieldType;
 using platform::THostServer;
 using platform::VarIsNull;
+using testsupport::ErrorOf;
 using testsupport::PacketValue;
 using testsupport::THostDbFixture;
 
 namespace {
-
-QString ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const platform::Exception& e) {
-    return e.Message();
-  }
-  return QStringLiteral("<no error>");
-}
 
 const platform::TFieldDef& FieldOf(const TDataPacket& p, const QString& name) {
   for (const auto& f : p.Fields)

@@ -10,6 +10,7 @@
 #include "platform/core/Variant.h"
 #include "platform/dpudb/DpuDatabase.h"
 #include "tests/support/DpuDbFixture.h"
+#include "tests/support/FbServerFixture.h"
 #include "tests/support/HostDbFixture.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +47,7 @@ class PU2ExportTest : public ::testing::Test {
 
   // One export of quarter 2 of 2025, as the dialog starts it.
   bool Export(bool deleteExisting) {
-    auto* g = new TPU2PackageGenerator(&fDpu.Connection(), fHost.AppServer(), &fOrg);
+    auto* g = new TPU2PackageGenerator(&fDpu.Connection(), fAppServer ? fAppServer : fHost.AppServer(), &fOrg);
     TIntfPtr<IPackageGenerator> intf(g);
     intf->SetGeneralPlace("2201")
         ->SetInternalWorkers("2202")
@@ -116,6 +117,7 @@ class PU2ExportTest : public ::testing::Test {
   platform::TScriptedApplicationObject fApp;
   platform::TScopedApplication fScope;
   testsupport::THostDbFixture fHost;
+  TIntfPtr<platform::IAppServer> fAppServer;  // set: the host is read through it instead of fHost
   testsupport::TDpuDbFixture fDpu;
   TOrganization fOrg{int32_t(fDpu.Organization().Id), fDpu.Organization().UnpTax, fDpu.Organization().UnpFond};
   int32_t fOwn = 0;
@@ -136,6 +138,23 @@ TEST_F(PU2ExportTest, DemoQuarterTwoWritesTheExpectedRows) {
   EXPECT_EQ(Rows(fDpu.Connection(), "SELECT min(id), max(id), count(*) FROM second_pu_r2"), QStringList({"1|8|8"}));
   EXPECT_EQ(Rows(fDpu.Connection(), "SELECT min(id), max(id), count(*) FROM second_pu_hire_dismiss"),
             QStringList({"1|2|2"}));
+}
+
+// The same export with the host database behind a Firebird server on the
+// loopback address, as a real host has it.
+TEST_F(PU2ExportTest, DemoQuarterTwoOverAFirebirdServerWritesTheSameRows) {
+  testsupport::TFbServerFixture server;
+  TIntfPtr<platform::THostServer> remote(new platform::THostServer(
+      server.Address(server.CopyIn(testsupport::THostDbFixture::TemplatePath(true)))));
+  remote->SetPassword(server.Password());
+  ASSERT_TRUE(remote->IsRemote());
+  fAppServer = TIntfPtr<platform::IAppServer>(remote);
+  ASSERT_TRUE(Export(false));
+  EXPECT_TRUE(fApp.Messages().isEmpty()) << fApp.Texts().join("\n").toStdString();
+  ExpectExportedRows(pu2e2e::kExpectedR2, pu2e2e::kExpectedR2Position);
+  EXPECT_GT(remote->GetRecordsCount(), 0);
+  EXPECT_EQ(fHost.Server().GetRecordsCount(), 0) << "nothing read from the embedded copy";
+  remote->Close();
 }
 
 TEST_F(PU2ExportTest, SecondExportSameDayReusesOrReplacesThePackage) {

@@ -144,4 +144,13 @@ QVariant PacketValue(const platform::TDataPacket& packet, int row, const QString
   throw platform::Exception(QStringLiteral("No column \"%1\" in the packet").arg(column));
 }
 
+QString ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const platform::Exception& e) {
+    return e.Message();
+  }
+  return QStringLiteral("<no error>");
+}
+
 }  // namespace testsupport

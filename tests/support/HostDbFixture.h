@@ -29,6 +29,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <initializer_list>
 
 namespace testsupport {
@@ -72,5 +73,8 @@ class THostDbFixture {
 // Reads one value of a packet by column name (case-insensitive); throws
 // platform::Exception when the column or row is missing.
 QVariant PacketValue(const platform::TDataPacket& packet, int row, const QString& column);
+
+// The message of the platform::Exception that f raises, or "<no error>".
+QString ErrorOf(const std::function<void()>& f);
 
 }  // namespace testsupport
