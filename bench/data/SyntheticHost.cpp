@@ -188,7 +188,7 @@ int AddPersons(platform::THostServer& server, int first, int last) {
       addAssignments(SecondCard(person), from, to, 2202);
     }
     // Qualifications: in the quarter for one person in four, earlier for some.
-    if (story >= 75 && story < 88 || pick(6) == 0) {
+    if ((story >= 75 && story < 88) || pick(6) == 0) {
       const QDate on = story >= 75 && story < 88 ? qStart.addDays(pick(80)) : qStart.addDays(-200 - pick(300));
       w.Add(QStringLiteral("INSERT INTO OK_QUALIFICATION_ASSIGNMENT (ID, ID_PERSON, DATE_QUALIFICATION_ASSIGN, "
                            "ID_QUALIFICATION, CLASS, DOCUMENT_NUMER, DOCUMENT_DATA) VALUES (%1, %2, %3, %4, %5, %6, %3)")
