@@ -356,9 +356,9 @@ void CollectTerms(const TFilterNode* n, const std::vector<TFieldType>& types, st
   if (n->Kind == TFilterNode::And) {
     for (const auto& o : n->Operands) CollectTerms(o.get(), types, out);
   } else if (n->Kind == TFilterNode::CmpLit && n->Op == TCmpOp::Eq && types[n->Field] != TFieldType::Unknown) {
-    out.push_back({n->Field, n->Value});
+    out.push_back({n->Field, n->Value, HashKey(types[n->Field], n->Value)});
   } else if (n->Kind == TFilterNode::IsNull && !n->Negated && types[n->Field] != TFieldType::Unknown) {
-    out.push_back({n->Field, VarNull()});
+    out.push_back({n->Field, VarNull(), HashKey(types[n->Field], VarNull())});
   }
 }
 

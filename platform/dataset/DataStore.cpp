@@ -111,10 +111,15 @@ void TDataStore::IndexRemove(int field, TRow* row, const QVariant& oldValue) {
 }
 
 const std::vector<TRow*>* TDataStore::Lookup(int field, const QVariant& value) {
+  if (field < 0 || field >= fFields.size()) return nullptr;
+  return LookupKey(field, dataset::HashKey(fFields[field].DataType, value));
+}
+
+const std::vector<TRow*>* TDataStore::LookupKey(int field, const QString& key) {
   static const std::vector<TRow*> kEmpty;
   TBucketMap* map = HashIndex(field);
   if (!map) return nullptr;
-  auto it = map->find(dataset::HashKey(fFields[field].DataType, value));
+  auto it = map->find(key);
   return it == map->end() ? &kEmpty : &it->second;
 }
 
