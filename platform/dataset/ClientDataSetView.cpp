@@ -41,16 +41,22 @@ bool TClientDataSet::Impl::Rebuild(bool keepCurrent) {
     }
   }
   if (!linkNone) {
-    // The smallest bucket of any equality condition gives the candidates.
+    // The smallest bucket of any equality condition gives the candidates;
+    // once one is small, testing its rows costs less than looking further.
+    constexpr size_t kSmallBucket = 16;
     const std::vector<TRow*>* best = nullptr;
+    auto small = [&] { return best && best->size() <= kSmallBucket; };
     auto consider = [&](const std::vector<TRow*>* bucket) {
       if (bucket && (!best || bucket->size() < best->size())) best = bucket;
     };
     for (const auto& f : inherited)
-      for (const auto& t : f->EqualTerms()) consider(store->LookupKey(t.Field, t.Key));
+      for (const auto& t : f->EqualTerms())
+        if (!small()) consider(store->LookupKey(t.Field, t.Key));
     if (filter)
-      for (const auto& t : filter->EqualTerms()) consider(store->LookupKey(t.Field, t.Key));
-    for (const auto& [field, value] : linkKey) consider(store->Lookup(field, value));
+      for (const auto& t : filter->EqualTerms())
+        if (!small()) consider(store->LookupKey(t.Field, t.Key));
+    for (const auto& [field, value] : linkKey)
+      if (!small()) consider(store->Lookup(field, value));
 
     if (best) {
       view.reserve(best->size());

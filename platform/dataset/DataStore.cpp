@@ -55,6 +55,10 @@ void TDataStore::UpdateRow(TRow* row, QVector<QVariant> values) {
   values.resize(fFields.size());
   for (int f = 0; f < fFields.size(); ++f) {
     if (!fHash[f]) continue;
+    // An unchanged value keeps its key (most fields of an edited row).
+    const QVariant& before = row->Values[f];
+    if (before.metaType() == values[f].metaType() && before.isNull() == values[f].isNull() && before == values[f])
+      continue;
     const TFieldType t = fFields[f].DataType;
     if (dataset::HashKey(t, row->Values[f]) != dataset::HashKey(t, values[f])) {
       IndexRemove(f, row, row->Values[f]);

@@ -317,6 +317,16 @@ TEST(Filter, AndOfEqualitiesGivesTheRowsAndOrderOfAScan) {
     rows.push_back({QStringLiteral("R%1").arg(i), next(5), k == 0 ? Null() : QVariant(QStringLiteral("c%1").arg(k)),
                     QDate(2021, 1, 1 + next(3)), next(7) * 0.5});
   }
+  // A few rows with buckets small enough that the first one found is taken.
+  rows.push_back({"S1", 9, "c9", QDate(2021, 1, 1), 1.0});
+  rows.push_back({"S2", 9, Null(), QDate(2021, 1, 2), 1.0});
+  rows.push_back({"S3", 9, "c9", QDate(2021, 1, 2), 2.0});
+  rows.push_back({"S4", 8, "c9", QDate(2021, 1, 3), 1.0});
+  // A few rows with buckets small enough that the first one found is taken.
+  rows.push_back({"S1", 9, "c9", QDate(2021, 1, 1), 1.0});
+  rows.push_back({"S2", 9, Null(), QDate(2021, 1, 2), 1.0});
+  rows.push_back({"S3", 9, "c9", QDate(2021, 1, 2), 2.0});
+  rows.push_back({"S4", 8, "c9", QDate(2021, 1, 3), 1.0});
   auto ds = MakeDataSet({{"ID", TFieldType::String, 10},
                          {"ID_PERSON", TFieldType::Integer},
                          {"CATEGORY", TFieldType::String, 5},
@@ -329,7 +339,9 @@ TEST(Filter, AndOfEqualitiesGivesTheRowsAndOrderOfAScan) {
                            "CATEGORY = '' AND ID_PERSON = 1 AND BORN = '02.01.2021'",
                            "ID_PERSON = 4 AND CATEGORY IS NULL AND SCORE = 1.5",
                            "(ID_PERSON = 0 AND CATEGORY = 'c1') AND (BORN = '03.01.2021' or SCORE = 0)",
-                           "ID_PERSON = 2 AND ID_PERSON = 3"};
+                           "ID_PERSON = 2 AND ID_PERSON = 3",
+                           "ID_PERSON = 9 AND CATEGORY = 'c9'",
+                           "CATEGORY = 'c9' AND ID_PERSON = 9 AND SCORE = 1"};
   auto compare = [&](const char* stage) {
     for (const char* index : {"", "SCORE;BORN", "CATEGORY"}) {
       ds->SetIndexFieldNames(index);
