@@ -293,7 +293,8 @@ void TClientDataSet::Post() {
       auto it = std::find(d->view.begin(), d->view.end(), row);
       oldIndex = it == d->view.end() ? -1 : int(it - d->view.begin());
     }
-    d->store->UpdateRow(row, d->buffer);
+    // The buffer is handed over, not copied: it is cleared right after.
+    d->store->UpdateRow(row, std::move(d->buffer));
     d->state = TDataSetState::Browse;
     d->editRow = nullptr;
     d->buffer.clear();
@@ -305,7 +306,7 @@ void TClientDataSet::Post() {
       d->PlaceRow(row, oldIndex >= 0 ? oldIndex : d->pos);
     }
   } else {
-    TRow* row = d->store->AddRow(d->buffer);
+    TRow* row = d->store->AddRow(std::move(d->buffer));
     d->state = TDataSetState::Browse;
     d->buffer.clear();
     d->insertReturn = nullptr;

@@ -40,7 +40,7 @@ void TDataStore::SetDisplayLabel(int field, const QString& label) {
 TRow* TDataStore::AddRow(QVector<QVariant> values) {
   auto row = std::make_unique<TRow>();
   row->Values = std::move(values);
-  row->Values.resize(fFields.size());
+  if (row->Values.size() != fFields.size()) row->Values.resize(fFields.size());
   row->Seq = fNextSeq++;
   TRow* r = row.get();
   fRows.push_back(std::move(row));
@@ -52,7 +52,7 @@ TRow* TDataStore::AddRow(QVector<QVariant> values) {
 }
 
 void TDataStore::UpdateRow(TRow* row, QVector<QVariant> values) {
-  values.resize(fFields.size());
+  if (values.size() != fFields.size()) values.resize(fFields.size());
   for (int f = 0; f < fFields.size(); ++f) {
     if (!fHash[f]) continue;
     // An unchanged value keeps its key (most fields of an edited row).
