@@ -62,8 +62,10 @@ bool TClientDataSet::Impl::Rebuild(bool keepCurrent) {
       view.reserve(best->size());
       for (TRow* r : *best)
         if (Passes(r)) view.push_back(r);
-      if (indexFields.isEmpty())
-        std::sort(view.begin(), view.end(), [](const TRow* a, const TRow* b) { return a->Seq < b->Seq; });
+      // Buckets mostly hold their rows in order of arrival already.
+      auto bySeq = [](const TRow* a, const TRow* b) { return a->Seq < b->Seq; };
+      if (indexFields.isEmpty() && !std::is_sorted(view.begin(), view.end(), bySeq))
+        std::sort(view.begin(), view.end(), bySeq);
     } else {
       view.reserve(store->RowCount());
       store->ForEachRow([&](TRow* r) {
