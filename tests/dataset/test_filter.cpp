@@ -26,6 +26,16 @@ std::unique_ptr<TClientDataSet> People() {
 
 QStringList Ids(TClientDataSet& ds) { return Walk(ds, "ID"); }
 
+// Through a cursor over People(): a new row A5 of person 17, and A1 deleted.
+void AppendA5DeleteA1(TClientDataSet& cursor) {
+  cursor.Append();
+  cursor.FieldByName("ID")->SetAsString("A5");
+  cursor.FieldByName("ID_PERSON")->SetAsInteger(17);
+  cursor.Post();
+  cursor.Locate("ID", {"A1"});
+  cursor.Delete();
+}
+
 struct FilterCase {
   const char* filter;
   QStringList ids;
@@ -216,12 +226,7 @@ TEST(Filter, EqualityFiltersSeeEditsAppendsAndDeletes) {
   other.Edit();
   other.FieldByName("ID_PERSON")->SetAsString("17");
   other.Post();
-  other.Append();
-  other.FieldByName("ID")->SetAsString("A5");
-  other.FieldByName("ID_PERSON")->SetAsInteger(17);
-  other.Post();
-  other.Locate("ID", {"A1"});
-  other.Delete();
+  AppendA5DeleteA1(other);
 
   EXPECT_EQ(Ids(*ds), (QStringList{"A2", "A3", "A5"}));
   ds->SetFilter("ID_PERSON = 18");
@@ -267,14 +272,7 @@ TEST(Filter, SameTextAgainShowsTheRowsAsTheyAreNow) {
        },
        {"A4", "A1", "A3"}},
       {"other cursor's append and delete",
-       [](TClientDataSet&, TClientDataSet& other) {
-         other.Append();
-         other.FieldByName("ID")->SetAsString("A5");
-         other.FieldByName("ID_PERSON")->SetAsInteger(17);
-         other.Post();
-         other.Locate("ID", {"A1"});
-         other.Delete();
-       },
+       [](TClientDataSet&, TClientDataSet& other) { AppendA5DeleteA1(other); },
        {"A5", "A3"}},  // a null name sorts first
   };
   for (const char* text : {"ID_PERSON = 17", "ID_PERSON = 17 AND ID <> 'A9'", "ID_PERSON >= 17 AND ID_PERSON <= 17"}) {
