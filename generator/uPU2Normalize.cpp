@@ -31,6 +31,24 @@ void RequireActive(TClientDataSet* DataSet) {
 
 // A host date text dd/mm/yyyy.
 QDate ReadDayText(const QString& Text) {
+  // The common form dd/mm/yyyy of a valid day is read directly (a format
+  // parse costs more than the rest of the row's work).
+  const QString t = Text.trimmed();
+  if (t.size() == 10 && t.at(2) == QLatin1Char('/') && t.at(5) == QLatin1Char('/')) {
+    int part[3] = {0, 0, 0};
+    bool digits = true;
+    const int starts[3] = {0, 3, 6}, lengths[3] = {2, 2, 4};
+    for (int p = 0; p < 3 && digits; ++p)
+      for (int i = starts[p]; i < starts[p] + lengths[p] && digits; ++i) {
+        const char16_t c = t.at(i).unicode();
+        digits = c >= u'0' && c <= u'9';
+        part[p] = part[p] * 10 + (c - u'0');
+      }
+    if (digits) {
+      const QDate day(part[2], part[1], part[0]);
+      if (day.isValid()) return day;
+    }
+  }
   QDate d = QDate::fromString(Text.trimmed(), QLatin1String(kDayFormat));
   if (!d.isValid()) d = QDate::fromString(Text.trimmed(), QStringLiteral("d/M/yyyy"));
   if (!d.isValid()) throw platform::EConvertError(QStringLiteral("'%1' is not a valid date").arg(Text));

@@ -145,6 +145,7 @@ void TPU2CommonRecordGenerator::Prepare() {
 // --- TPU2Section2RecordGenerator ------------------------------------------------
 
 TPU2Section2RecordGenerator::~TPU2Section2RecordGenerator() {
+  fGroupCursor.reset();
   fHireDismiss.reset();
   fPosition.reset();
   fQualification.reset();

@@ -201,6 +201,9 @@ class TPU2Section2RecordGenerator : public TPU2CommonRecordGenerator {
   std::unique_ptr<platform::TClientDataSet> fQualification;
   QString fCurrentId;
   std::unique_ptr<platform::TClientDataSet> fPositionIds;
+  // The cursor over a person's position rows that walks one group of them
+  // (made once, cloned anew for every person and period).
+  std::unique_ptr<platform::TClientDataSet> fGroupCursor;
   // The texts each detail dataset is opened with (several for a long list
   // of divisions).
   QHash<platform::TClientDataSet*, QStringList> fDetailTexts;

@@ -256,7 +256,8 @@ void TPU2Section2RecordGenerator::WriteHireDismiss(TClientDataSet* DataSet) {
 }
 
 void TPU2Section2RecordGenerator::WritePositions(TClientDataSet* DataSet, int Period) {
-  auto groupCursor = std::make_unique<TClientDataSet>();
+  if (!fGroupCursor) fGroupCursor = std::make_unique<TClientDataSet>();
+  TClientDataSet* groupCursor = fGroupCursor.get();
   DataSet->First();
   const QString personFilter =
       QStringLiteral("ID = ") + Quoted(fCurrentId) + QStringLiteral(" AND CURRENT_PERIOD = ") + QString::number(Period);
@@ -340,7 +341,7 @@ void TPU2Section2RecordGenerator::WritePositions(TClientDataSet* DataSet, int Pe
       for (groupCursor->First(); !groupCursor->Eof(); groupCursor->Next()) {
         fQuery->SetSQL(kInsertR2Position);
         fQuery->Prepare();
-        AssignParams(groupCursor.get());
+        AssignParams(groupCursor);
         fQuery->SetParam(QStringLiteral("second_pu_r2_id"), fNextR2Id);
         fQuery->ExecSQL();
       }

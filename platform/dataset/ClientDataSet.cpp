@@ -287,16 +287,26 @@ void TClientDataSet::Post() {
       Cancel();
       throw EDatabaseError(d->Prefixed(QStringLiteral("Record not found: it was deleted through another cursor")));
     }
-    auto it = std::find(d->view.begin(), d->view.end(), row);
-    const int oldIndex = it == d->view.end() ? -1 : int(it - d->view.begin());
-    if (oldIndex >= 0) d->view.erase(it);
-    d->store->UpdateRow(row, d->buffer);
+    // The edited row is nearly always the current one.
+    int oldIndex = d->pos;
+    if (oldIndex < 0 || oldIndex >= int(d->view.size()) || d->view[oldIndex] != row) {
+      auto it = std::find(d->view.begin(), d->view.end(), row);
+      oldIndex = it == d->view.end() ? -1 : int(it - d->view.begin());
+    }
+    // The buffer is handed over, not copied: it is cleared right after.
+    d->store->UpdateRow(row, std::move(d->buffer));
     d->state = TDataSetState::Browse;
     d->editRow = nullptr;
     d->buffer.clear();
-    d->PlaceRow(row, oldIndex >= 0 ? oldIndex : d->pos);
+    if (oldIndex >= 0 && d->StaysInPlace(row, oldIndex)) {
+      d->pos = oldIndex;
+      d->eof = d->bof = false;
+    } else {
+      if (oldIndex >= 0) d->view.erase(d->view.begin() + oldIndex);
+      d->PlaceRow(row, oldIndex >= 0 ? oldIndex : d->pos);
+    }
   } else {
-    TRow* row = d->store->AddRow(d->buffer);
+    TRow* row = d->store->AddRow(std::move(d->buffer));
     d->state = TDataSetState::Browse;
     d->buffer.clear();
     d->insertReturn = nullptr;

@@ -86,6 +86,9 @@ struct TClientDataSet::Impl : TStoreListener {
   // Places an inserted or posted row into the view and moves to it; a row
   // that does not pass leaves the cursor on what stands at its place.
   void PlaceRow(TRow* row, int oldIndex);
+  // Whether the row at index, just posted, still passes and still sorts
+  // between its neighbours (then PlaceRow would put it back at index).
+  bool StaysInPlace(const TRow* row, int index) const;
   QVector<int> ResolveFieldList(const QString& names) const;
   // Key of the master link: detail field -> value. False when the link
   // selects nothing (master closed or empty).

@@ -35,7 +35,16 @@ void TClientDataSet::CloneCursor(TClientDataSet* source) {
   d->master = s.master;
   d->masterFields = s.masterFields;
   if (d->master) d->master->d->details.push_back(this);
-  d->Rebuild(false);
+  // The clone passes exactly the rows the source shows, in its order: a
+  // current view of the source is taken over instead of built again.
+  if (!s.master && s.viewVersion == s.store->Version()) {
+    d->view = s.view;
+    d->viewVersion = s.viewVersion;
+    d->linkKey.clear();
+    d->linkNone = false;
+  } else {
+    d->Rebuild(false);
+  }
   d->GoFirst();
   d->NotifyChanged();
 }

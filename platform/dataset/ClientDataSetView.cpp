@@ -4,7 +4,6 @@
 #include "platform/dataset/FieldValue.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace platform {
 
@@ -42,29 +41,31 @@ bool TClientDataSet::Impl::Rebuild(bool keepCurrent) {
     }
   }
   if (!linkNone) {
-    // The smallest bucket of any equality condition gives the candidates.
-    int bestField = -1;
-    QVariant bestValue;
-    qsizetype bestSize = std::numeric_limits<qsizetype>::max();
-    auto consider = [&](int field, const QVariant& value) {
-      const qsizetype n = store->LookupSize(field, value);
-      if (n >= 0 && n < bestSize) {
-        bestSize = n;
-        bestField = field;
-        bestValue = value;
-      }
+    // The smallest bucket of any equality condition gives the candidates;
+    // once one is small, testing its rows costs less than looking further.
+    constexpr size_t kSmallBucket = 16;
+    const std::vector<TRow*>* best = nullptr;
+    auto small = [&] { return best && best->size() <= kSmallBucket; };
+    auto consider = [&](const std::vector<TRow*>* bucket) {
+      if (bucket && (!best || bucket->size() < best->size())) best = bucket;
     };
     for (const auto& f : inherited)
-      for (const auto& t : f->EqualTerms()) consider(t.Field, t.Value);
+      for (const auto& t : f->EqualTerms())
+        if (!small()) consider(store->LookupKey(t.Field, t.Key));
     if (filter)
-      for (const auto& t : filter->EqualTerms()) consider(t.Field, t.Value);
-    for (const auto& [field, value] : linkKey) consider(field, value);
+      for (const auto& t : filter->EqualTerms())
+        if (!small()) consider(store->LookupKey(t.Field, t.Key));
+    for (const auto& [field, value] : linkKey)
+      if (!small()) consider(store->Lookup(field, value));
 
-    if (bestField >= 0) {
-      for (TRow* r : *store->Lookup(bestField, bestValue))
+    if (best) {
+      view.reserve(best->size());
+      for (TRow* r : *best)
         if (Passes(r)) view.push_back(r);
-      if (indexFields.isEmpty())
-        std::sort(view.begin(), view.end(), [](const TRow* a, const TRow* b) { return a->Seq < b->Seq; });
+      // Buckets mostly hold their rows in order of arrival already.
+      auto bySeq = [](const TRow* a, const TRow* b) { return a->Seq < b->Seq; };
+      if (indexFields.isEmpty() && !std::is_sorted(view.begin(), view.end(), bySeq))
+        std::sort(view.begin(), view.end(), bySeq);
     } else {
       view.reserve(store->RowCount());
       store->ForEachRow([&](TRow* r) {
@@ -129,6 +130,12 @@ void TClientDataSet::Impl::PlaceRow(TRow* row, int oldIndex) {
   bof = view.empty();
 }
 
+bool TClientDataSet::Impl::StaysInPlace(const TRow* row, int index) const {
+  if (!Passes(row)) return false;
+  if (index > 0 && !RowLess(view[index - 1], row)) return false;
+  return index + 1 >= int(view.size()) || RowLess(row, view[index + 1]);
+}
+
 QVector<int> TClientDataSet::Impl::ResolveFieldList(const QString& names) const {
   QVector<int> result;
   if (!store) return result;
@@ -159,11 +166,16 @@ void TClientDataSet::SetFilter(const QString& text) {
     return;
   }
   d->CheckBrowseMode();
+  // The text in force again: its compiled form is kept, and while no row
+  // has changed since the view was built (and no master link can have moved
+  // it) the view is the one the filter gives.
   std::shared_ptr<const dataset::TFilter> compiled;
-  if (!text.trimmed().isEmpty()) compiled = dataset::TFilter::Compile(text, *d->store);
+  if (!text.trimmed().isEmpty())
+    compiled = d->filter && d->filter->Text() == text ? d->filter : dataset::TFilter::Compile(text, *d->store);
+  const bool viewCurrent = compiled == d->filter && !d->master && d->viewVersion == d->store->Version();
   d->filterText = text;
   d->filter = std::move(compiled);
-  d->Rebuild(false);
+  if (!viewCurrent) d->Rebuild(false);
   d->GoFirst();
   d->NotifyChanged();
 }

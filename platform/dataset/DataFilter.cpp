@@ -94,6 +94,14 @@ class TParser {
     if (fPos >= n) return;
     const QChar c = fText.at(fPos);
     if (c == QLatin1Char('\'')) {
+      // Most texts hold no doubled quote: taken whole, not char by char.
+      const int close = fText.indexOf(QLatin1Char('\''), fPos + 1);
+      if (close >= 0 && (close + 1 >= n || fText.at(close + 1) != QLatin1Char('\''))) {
+        fTok.Kind = TToken::Text;
+        fTok.Str = fText.mid(fPos + 1, close - fPos - 1);
+        fPos = close + 1;
+        return;
+      }
       QString s;
       ++fPos;
       for (;;) {
@@ -134,21 +142,25 @@ class TParser {
       fTok.Kind = TToken::Ident;
       fTok.Str = fText.mid(start, fPos - start);
     } else if (c == QLatin1Char('(')) {
+      static const QString kOpen = QStringLiteral("(");
       fTok.Kind = TToken::LParen;
-      fTok.Str = c;
+      fTok.Str = kOpen;
       ++fPos;
     } else if (c == QLatin1Char(')')) {
+      static const QString kClose = QStringLiteral(")");
       fTok.Kind = TToken::RParen;
-      fTok.Str = c;
+      fTok.Str = kClose;
       ++fPos;
     } else {
-      static const char* ops[] = {"<>", "<=", ">=", "!=", "=", "<", ">", "+", "-"};
-      for (const char* op : ops) {
-        const QLatin1String o(op);
+      // Longer operators first; the texts are shared, not made per token.
+      static const QString ops[] = {QStringLiteral("<>"), QStringLiteral("<="), QStringLiteral(">="),
+                                    QStringLiteral("!="), QStringLiteral("="),  QStringLiteral("<"),
+                                    QStringLiteral(">"),  QStringLiteral("+"),  QStringLiteral("-")};
+      for (const QString& o : ops) {
         if (QStringView(fText).mid(fPos).startsWith(o)) {
           fTok.Kind = TToken::Op;
           fTok.Str = o;
-          fPos += o.size();
+          fPos += int(o.size());
           return;
         }
       }
@@ -356,9 +368,9 @@ void CollectTerms(const TFilterNode* n, const std::vector<TFieldType>& types, st
   if (n->Kind == TFilterNode::And) {
     for (const auto& o : n->Operands) CollectTerms(o.get(), types, out);
   } else if (n->Kind == TFilterNode::CmpLit && n->Op == TCmpOp::Eq && types[n->Field] != TFieldType::Unknown) {
-    out.push_back({n->Field, n->Value});
+    out.push_back({n->Field, n->Value, HashKey(types[n->Field], n->Value)});
   } else if (n->Kind == TFilterNode::IsNull && !n->Negated && types[n->Field] != TFieldType::Unknown) {
-    out.push_back({n->Field, VarNull()});
+    out.push_back({n->Field, VarNull(), HashKey(types[n->Field], VarNull())});
   }
 }
 
@@ -405,9 +417,11 @@ bool Eval(const TFilterNode* n, const TRow& row, const std::vector<TFieldType>& 
 std::shared_ptr<const TFilter> TFilter::Compile(const QString& text, const TDataStore& store) {
   std::shared_ptr<TFilter> f(new TFilter());
   f->fText = text;
+  f->fTypes.reserve(store.Fields().size());
   for (const auto& def : store.Fields()) f->fTypes.push_back(def.DataType);
   TParser parser(f->fText, store);
   f->fRoot = parser.Parse();
+  f->fTerms.reserve(4);
   CollectTerms(f->fRoot.get(), f->fTypes, f->fTerms);
   return f;
 }

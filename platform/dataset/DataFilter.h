@@ -32,6 +32,7 @@ class TFilter {
   struct TEqualTerm {
     int Field;
     QVariant Value;  // stored form of the field's type
+    QString Key;     // the value's key in the field's hash index
   };
 
   static constexpr int MaxNesting = 100;

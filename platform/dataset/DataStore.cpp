@@ -40,7 +40,7 @@ void TDataStore::SetDisplayLabel(int field, const QString& label) {
 TRow* TDataStore::AddRow(QVector<QVariant> values) {
   auto row = std::make_unique<TRow>();
   row->Values = std::move(values);
-  row->Values.resize(fFields.size());
+  if (row->Values.size() != fFields.size()) row->Values.resize(fFields.size());
   row->Seq = fNextSeq++;
   TRow* r = row.get();
   fRows.push_back(std::move(row));
@@ -52,9 +52,13 @@ TRow* TDataStore::AddRow(QVector<QVariant> values) {
 }
 
 void TDataStore::UpdateRow(TRow* row, QVector<QVariant> values) {
-  values.resize(fFields.size());
+  if (values.size() != fFields.size()) values.resize(fFields.size());
   for (int f = 0; f < fFields.size(); ++f) {
     if (!fHash[f]) continue;
+    // An unchanged value keeps its key (most fields of an edited row).
+    const QVariant& before = row->Values[f];
+    if (before.metaType() == values[f].metaType() && before.isNull() == values[f].isNull() && before == values[f])
+      continue;
     const TFieldType t = fFields[f].DataType;
     if (dataset::HashKey(t, row->Values[f]) != dataset::HashKey(t, values[f])) {
       IndexRemove(f, row, row->Values[f]);
@@ -111,10 +115,15 @@ void TDataStore::IndexRemove(int field, TRow* row, const QVariant& oldValue) {
 }
 
 const std::vector<TRow*>* TDataStore::Lookup(int field, const QVariant& value) {
+  if (field < 0 || field >= fFields.size()) return nullptr;
+  return LookupKey(field, dataset::HashKey(fFields[field].DataType, value));
+}
+
+const std::vector<TRow*>* TDataStore::LookupKey(int field, const QString& key) {
   static const std::vector<TRow*> kEmpty;
   TBucketMap* map = HashIndex(field);
   if (!map) return nullptr;
-  auto it = map->find(dataset::HashKey(fFields[field].DataType, value));
+  auto it = map->find(key);
   return it == map->end() ? &kEmpty : &it->second;
 }
 

@@ -60,6 +60,8 @@ class TDataStore {
   // field's hash index is built on first use and kept current afterwards.
   // Null when the field cannot be hashed (blobs).
   const std::vector<TRow*>* Lookup(int field, const QVariant& value);
+  // As Lookup, by the value's hash key (dataset::HashKey of the field's type).
+  const std::vector<TRow*>* LookupKey(int field, const QString& key);
   // Number of rows Lookup would return, or -1 when the field cannot be hashed.
   qsizetype LookupSize(int field, const QVariant& value);
 

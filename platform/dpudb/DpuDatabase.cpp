@@ -183,6 +183,9 @@ void TDpuConnection::Open() {
   // no database is refused here, not at the first statement.
   try {
     ExecDirect(db, "SELECT count(*) FROM sqlite_master");
+    // The journals of savepoints and statements stay in memory instead of
+    // spilling into temporary files: the writes keep a savepoint per item.
+    ExecDirect(db, "PRAGMA temp_store = MEMORY");
   } catch (const EDatabaseError& e) {
     sqlite3_close(db);
     throw EDatabaseError(QStringLiteral("Cannot open the database \"%1\": %2").arg(path, e.Message()));

@@ -109,6 +109,41 @@ TEST(Editing, PostedRowThatMovesInTheIndexStaysCurrent) {
   EXPECT_EQ(Walk(*ds, "TAG"), (QStringList{"p4", "p5", "p2"}));
 }
 
+// A posted row stands where a fresh build of the view would put it, and
+// stays the current row, whether it keeps its place, moves, or ties with a
+// neighbour (ties go by order of arrival).
+TEST(Editing, PostedRowTakesThePlaceAFreshViewGivesIt) {
+  struct Case {
+    const char* tag;
+    int post;
+  };
+  const Case cases[] = {{"p5", 4}, {"p5", 5}, {"p5", 7}, {"p5", 1}, {"p1", 2}, {"p1", 9},
+                        {"p3", 3}, {"p3", 6}, {"p6", 5}, {"p6", 0}, {"p2", 7}, {"p4", 2}};
+  for (const char* filter : {"", "insurance_number = '111' or ID_POST > 3"}) {
+    for (const Case& c : cases) {
+      auto ds = Positions();
+      ds->SetIndexFieldNames("ID_POST");
+      ds->SetFilter(filter);
+      ds->SetFiltered(true);
+      if (!ds->Locate("TAG", {c.tag})) continue;  // hidden by the filter
+      ds->Edit();
+      ds->FieldByName("ID_POST")->SetAsInteger(c.post);
+      ds->Post();
+      const QString where = QStringLiteral("%1 -> %2 under '%3'").arg(c.tag).arg(c.post).arg(filter);
+      TClientDataSet fresh;
+      fresh.CloneCursor(ds.get());
+      const QStringList expected = Walk(fresh, "TAG");
+      const int place = int(expected.indexOf(c.tag));
+      if (place >= 0) {
+        EXPECT_EQ(ds->FieldByName("TAG")->AsString(), c.tag) << qPrintable(where);
+        EXPECT_EQ(ds->RecNo(), place + 1) << qPrintable(where);
+        EXPECT_FALSE(ds->Eof()) << qPrintable(where);
+      }
+      EXPECT_EQ(Walk(*ds, "TAG"), expected) << qPrintable(where);
+    }
+  }
+}
+
 TEST(Editing, PostedRowThatLeavesTheFilterGivesWayToTheNextRow) {
   auto ds = Positions();
   ds->SetFilter("insurance_number = '111'");

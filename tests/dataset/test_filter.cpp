@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 using namespace dstest;
@@ -24,6 +25,16 @@ std::unique_ptr<TClientDataSet> People() {
 }
 
 QStringList Ids(TClientDataSet& ds) { return Walk(ds, "ID"); }
+
+// Through a cursor over People(): a new row A5 of person 17, and A1 deleted.
+void AppendA5DeleteA1(TClientDataSet& cursor) {
+  cursor.Append();
+  cursor.FieldByName("ID")->SetAsString("A5");
+  cursor.FieldByName("ID_PERSON")->SetAsInteger(17);
+  cursor.Post();
+  cursor.Locate("ID", {"A1"});
+  cursor.Delete();
+}
 
 struct FilterCase {
   const char* filter;
@@ -215,18 +226,150 @@ TEST(Filter, EqualityFiltersSeeEditsAppendsAndDeletes) {
   other.Edit();
   other.FieldByName("ID_PERSON")->SetAsString("17");
   other.Post();
-  other.Append();
-  other.FieldByName("ID")->SetAsString("A5");
-  other.FieldByName("ID_PERSON")->SetAsInteger(17);
-  other.Post();
-  other.Locate("ID", {"A1"});
-  other.Delete();
+  AppendA5DeleteA1(other);
 
   EXPECT_EQ(Ids(*ds), (QStringList{"A2", "A3", "A5"}));
   ds->SetFilter("ID_PERSON = 18");
   EXPECT_EQ(Ids(*ds), QStringList{});
   ds->SetFilter("ID = 'A5' AND ID_PERSON = 17");
   EXPECT_EQ(Ids(*ds), QStringList{"A5"});
+}
+
+// Setting the filter text in force again must show the rows as they are
+// now, whoever changed them since, and stand on the first of them (also
+// when a row now sorts before the one that was first).
+TEST(Filter, SameTextAgainShowsTheRowsAsTheyAreNow) {
+  struct Case {
+    const char* what;
+    std::function<void(TClientDataSet& own, TClientDataSet& other)> change;
+    QStringList ids;
+  };
+  const std::vector<Case> cases = {
+      {"nothing changed", [](TClientDataSet&, TClientDataSet&) {}, {"A1", "A3"}},
+      {"own edit leaves the filter",
+       [](TClientDataSet& own, TClientDataSet&) {
+         own.First();
+         own.Edit();
+         own.FieldByName("ID_PERSON")->SetAsInteger(18);
+         own.Post();
+       },
+       {"A3"}},
+      {"own edit keeps the row",
+       [](TClientDataSet& own, TClientDataSet&) {
+         own.Last();
+         own.Edit();
+         own.FieldByName("NAME")->SetAsString("Jones");
+         own.Post();
+       },
+       {"A3", "A1"}},
+      {"other cursor's edit enters the filter",
+       [](TClientDataSet&, TClientDataSet& other) {
+         other.Locate("ID", {"A4"});
+         other.Edit();
+         other.FieldByName("ID_PERSON")->SetAsInteger(17);
+         other.FieldByName("NAME")->SetAsString("Adams");
+         other.Post();
+       },
+       {"A4", "A1", "A3"}},
+      {"other cursor's append and delete",
+       [](TClientDataSet&, TClientDataSet& other) { AppendA5DeleteA1(other); },
+       {"A5", "A3"}},  // a null name sorts first
+  };
+  for (const char* text : {"ID_PERSON = 17", "ID_PERSON = 17 AND ID <> 'A9'", "ID_PERSON >= 17 AND ID_PERSON <= 17"}) {
+    for (const Case& c : cases) {
+      auto ds = People();
+      TClientDataSet other;
+      other.CloneCursor(ds.get());
+      ds->SetIndexFieldNames("NAME");
+      ds->SetFilter(text);
+      ds->SetFiltered(true);
+      ASSERT_EQ(Ids(*ds), (QStringList{"A1", "A3"}));
+      ds->Last();
+      c.change(*ds, other);  // the other cursor's changes reach ds only now
+      TRecorder recorder;
+      ds->AddObserver(&recorder);
+      ds->SetFilter(text);
+      EXPECT_EQ(recorder.Changed, 1) << c.what;
+      ds->RemoveObserver(&recorder);
+      EXPECT_EQ(ds->RecNo(), c.ids.isEmpty() ? 0 : 1) << text << ": " << c.what;
+      EXPECT_EQ(ds->FieldByName("ID")->AsString(), c.ids.value(0)) << text << ": " << c.what;
+      EXPECT_EQ(ds->RecordCount(), c.ids.size()) << text << ": " << c.what;
+      EXPECT_EQ(Ids(*ds), c.ids) << text << ": " << c.what;
+    }
+  }
+}
+
+// An AND of equalities is answered from the hash index of one of its
+// fields; the rows and their order must be those a scan of every row gives
+// (the NOT NOT form cannot use an index), with and without an index order,
+// also after edits moved rows between the buckets.
+TEST(Filter, AndOfEqualitiesGivesTheRowsAndOrderOfAScan) {
+  QVector<QVector<QVariant>> rows;
+  quint32 x = 12345;
+  auto next = [&x](int n) {
+    x = x * 1103515245u + 12345u;
+    return int((x >> 16) % quint32(n));
+  };
+  for (int i = 0; i < 300; ++i) {
+    const int k = next(4);
+    rows.push_back({QStringLiteral("R%1").arg(i), next(5), k == 0 ? Null() : QVariant(QStringLiteral("c%1").arg(k)),
+                    QDate(2021, 1, 1 + next(3)), next(7) * 0.5});
+  }
+  // A few rows with buckets small enough that the first one found is taken.
+  rows.push_back({"S1", 9, "c9", QDate(2021, 1, 1), 1.0});
+  rows.push_back({"S2", 9, Null(), QDate(2021, 1, 2), 1.0});
+  rows.push_back({"S3", 9, "c9", QDate(2021, 1, 2), 2.0});
+  rows.push_back({"S4", 8, "c9", QDate(2021, 1, 3), 1.0});
+  // A few rows with buckets small enough that the first one found is taken.
+  rows.push_back({"S1", 9, "c9", QDate(2021, 1, 1), 1.0});
+  rows.push_back({"S2", 9, Null(), QDate(2021, 1, 2), 1.0});
+  rows.push_back({"S3", 9, "c9", QDate(2021, 1, 2), 2.0});
+  rows.push_back({"S4", 8, "c9", QDate(2021, 1, 3), 1.0});
+  auto ds = MakeDataSet({{"ID", TFieldType::String, 10},
+                         {"ID_PERSON", TFieldType::Integer},
+                         {"CATEGORY", TFieldType::String, 5},
+                         {"BORN", TFieldType::Date},
+                         {"SCORE", TFieldType::Float}},
+                        rows);
+  TClientDataSet scan;
+  scan.CloneCursor(ds.get());
+  const char* filters[] = {"ID_PERSON = 3 AND CATEGORY = 'c2'",
+                           "CATEGORY = '' AND ID_PERSON = 1 AND BORN = '02.01.2021'",
+                           "ID_PERSON = 4 AND CATEGORY IS NULL AND SCORE = 1.5",
+                           "(ID_PERSON = 0 AND CATEGORY = 'c1') AND (BORN = '03.01.2021' or SCORE = 0)",
+                           "ID_PERSON = 2 AND ID_PERSON = 3",
+                           "ID_PERSON = 9 AND CATEGORY = 'c9'",
+                           "CATEGORY = 'c9' AND ID_PERSON = 9 AND SCORE = 1"};
+  auto compare = [&](const char* stage) {
+    for (const char* index : {"", "SCORE;BORN", "CATEGORY"}) {
+      ds->SetIndexFieldNames(index);
+      scan.SetIndexFieldNames(index);
+      for (const char* f : filters) {
+        ds->SetFilter(f);
+        ds->SetFiltered(true);
+        scan.SetFilter(QStringLiteral("NOT (NOT (%1))").arg(QLatin1String(f)));
+        scan.SetFiltered(true);
+        const QStringList expected = Ids(scan);
+        EXPECT_EQ(Ids(*ds), expected) << stage << " / " << index << " / " << f;
+        EXPECT_FALSE(expected.isEmpty() && QLatin1String(f) != QLatin1String("ID_PERSON = 2 AND ID_PERSON = 3"))
+            << "the case selects nothing: " << f;
+      }
+    }
+  };
+  compare("as loaded");
+  // Edits through a third cursor move rows between buckets.
+  TClientDataSet editor;
+  editor.CloneCursor(ds.get());
+  editor.SetFiltered(false);
+  int i = 0;
+  for (editor.First(); !editor.Eof(); editor.Next(), ++i) {
+    if (i % 3 != 0) continue;
+    editor.Edit();
+    editor.FieldByName("ID_PERSON")->SetAsInteger((i / 3) % 5);
+    editor.FieldByName("CATEGORY")->SetAsString(i % 2 ? "c2" : "");
+    editor.Post();
+  }
+  compare("after edits");
 }
 
 }  // namespace

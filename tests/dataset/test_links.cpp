@@ -61,6 +61,45 @@ TEST(Clone, SharesRowsAndKeepsTheSourceRestriction) {
   EXPECT_EQ(Walk(*src, "TAG"), (QStringList{"q4", "q5"}));
 }
 
+// A clone shows the rows its source shows at that moment, in its order:
+// after the source's own edits, and after another cursor's changes that
+// the source has not looked at yet.
+TEST(Clone, ShowsTheRowsTheSourceShowsNow) {
+  auto src = Posts();
+  TClientDataSet other;
+  other.CloneCursor(src.get());
+  src->SetIndexFieldNames("ID_POST;ID_DIVISION");
+  src->SetFilter("ID = '10'");
+  src->SetFiltered(true);
+  ASSERT_EQ(Walk(*src, "TAG"), (QStringList{"q1", "q5", "q4", "q3"}));
+
+  src->First();  // q1 moves behind q4, q3 leaves the filter
+  src->Edit();
+  src->FieldByName("ID_DIVISION")->SetAsInteger(14);
+  src->Post();
+  src->Locate("TAG", {"q3"});
+  src->Edit();
+  src->FieldByName("ID")->SetAsString("30");
+  src->Post();
+  TClientDataSet first;
+  first.CloneCursor(src.get());
+  EXPECT_EQ(first.RecNo(), 1);
+  EXPECT_EQ(Walk(first, "TAG"), (QStringList{"q5", "q4", "q1"}));
+
+  other.Append();  // the source has not looked since
+  other.FieldByName("TAG")->SetAsString("q7");
+  other.FieldByName("ID")->SetAsString("10");
+  other.FieldByName("ID_POST")->SetAsInteger(1);
+  other.Post();
+  other.Locate("TAG", {"q4"});
+  other.Delete();
+  TClientDataSet second;
+  second.CloneCursor(src.get());
+  EXPECT_EQ(second.FieldByName("TAG")->AsString(), "q7");
+  EXPECT_EQ(Walk(second, "TAG"), (QStringList{"q7", "q5", "q1"}));
+  EXPECT_EQ(Walk(*src, "TAG"), (QStringList{"q7", "q5", "q1"}));
+}
+
 TEST(Clone, CursorWhoseRowWasDeletedElsewhereStandsOnTheFollowingRow) {
   auto src = Posts();
   TClientDataSet other;

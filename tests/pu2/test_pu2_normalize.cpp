@@ -123,6 +123,25 @@ TEST_F(PU2Normalize, ChainingAcrossLeapDay) {
   EXPECT_EQ(PositionValue(1, "DATA_ASSIGNMENT_TO"), "29.02.2024");
 }
 
+// Hire texts in the forms the host gives: two-digit parts, one-digit parts,
+// blanks around; a day that does not exist is an error.
+TEST_F(PU2Normalize, HireTextsInEveryFormChainTheSameDay) {
+  const char* texts[] = {"01/03/2024", " 01/03/2024 ", "1/3/2024", "1/03/2024", "01/3/2024"};
+  for (const char* text : texts) {
+    fGen->SetQuarter(1);
+    fGen->SetYear(2024);
+    Load({Person("A")}, {{1, "A", VarNull(), 100, 12}}, {},
+         {Pos(1, "A", 1, Day(2020, 1, 1), VarNull()), Pos(1, "A", 2, Day(2024, 3, 1), VarNull(), text)});
+    fGen->NormalizePositions();
+    EXPECT_EQ(PositionValue(1, "DISMISS_DATE"), "29/02/2024") << text;
+  }
+  for (const char* text : {"30/02/2024", "01/13/2024", "0a/03/2024", "01-03-2024"}) {
+    Load({Person("A")}, {{1, "A", VarNull(), 100, 12}}, {},
+         {Pos(1, "A", 1, Day(2020, 1, 1), VarNull()), Pos(1, "A", 2, Day(2024, 3, 1), VarNull(), text)});
+    EXPECT_THROW(fGen->NormalizePositions(), platform::EConvertError) << text;
+  }
+}
+
 TEST_F(PU2Normalize, UnreadableHireDateFails) {
   Load({Person("A")}, {{1, "A", VarNull(), 100, 12}}, {},
        {Pos(1, "A", 1, Day(2020, 1, 1), VarNull()), Pos(1, "A", 2, Day(2021, 5, 1), VarNull(), "31/02/2021")});
