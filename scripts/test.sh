@@ -9,5 +9,5 @@ scripts/install-deps.sh
 scripts/build.sh dev
 ctest --preset dev
 scripts/build.sh asan
-ctest --preset asan
+scripts/ctest-asan.sh
 scripts/fuzz.sh --seconds 30
