@@ -1,12 +1,8 @@
 // The main() of every test program: runs the tests, then stops the embedded
-// Firebird engine if the program loaded it.
-//
-// The engine keeps threads of its own (cache writer, garbage collector,
-// timers) that otherwise are still running, or dying, when the process exits.
-// Under the sanitizer build the leak check runs at exit and stops every
-// thread to scan it; a thread that is tearing itself down just then can crash
-// that scan ("Tracer caught signal 11"), failing a test that passed. Shutting
-// the engine down first leaves the check a process with only its own threads.
+// Firebird engine if the program loaded it, so that its threads (cache
+// writer, garbage collector, timers) have ended, and its plug-ins are
+// unloaded, before the process exits and the sanitizer build's leak check
+// scans what is left.
 #include <dlfcn.h>
 
 #include <gtest/gtest.h>
