@@ -1,7 +1,5 @@
 #include "generator/uPositionRules.h"
 
-#include "generator/uDateWordFunc.h"
-#include "generator/uPackageGenerator.h"
 #include "platform/core/Text.h"
 #include "platform/dataset/ClientDataSet.h"
 
@@ -73,9 +71,18 @@ void FormatSubdivisionName(platform::TClientDataSet* DataSet, int DivisionOutput
 }
 
 void ReverseDivisionPath(const QString& Path, QString& Result) {
-  const QString delimiters = QStringLiteral("\\");
-  for (int n = CountWords(Path, delimiters); n >= 0; --n) {
-    const QString word = platform::Trim(NthWord(n, Path, delimiters));
-    Result = JoinNonEmpty(Result, QStringLiteral(" \\ "), word);
+  // The words between backslashes, last first, each trimmed; empty ones
+  // dropped. One pass from the end of the path.
+  const QLatin1Char delimiter('\\');
+  qsizetype end = Path.size();
+  while (end > 0) {
+    while (end > 0 && Path.at(end - 1) == delimiter) --end;
+    qsizetype start = end;
+    while (start > 0 && Path.at(start - 1) != delimiter) --start;
+    if (start < end) {
+      const QString word = platform::Trim(Path.mid(start, end - start));
+      if (!word.isEmpty()) Result = Result.isEmpty() ? word : Result + QStringLiteral(" \\ ") + word;
+    }
+    end = start;
   }
 }

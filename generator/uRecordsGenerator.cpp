@@ -17,6 +17,7 @@ QString LatinizeText(const QString& Text) {
 }
 
 QString QuoteFilterValue(const QString& Value) {
+  if (!Value.contains(QLatin1Char('\''))) return Value;
   QString result = Value;
   result.replace(QLatin1Char('\''), QStringLiteral("''"));
   return result;

@@ -17,9 +17,22 @@ struct TFilterNode {
   TCmpOp Op = TCmpOp::Eq;
   int Field = -1;        // CmpLit, CmpField (left), IsNull
   int Field2 = -1;       // CmpField (right)
-  QVariant Value;        // CmpLit: the literal in the field's stored form
+  int Slot = -1;         // CmpLit: the literal's place in the filter's values
   bool Negated = false;  // IsNull: IS NOT NULL
   bool Result = false;   // Const
+};
+
+// A parsed filter text, shared by the texts that differ from it only in
+// their literals.
+struct TFilterShape {
+  struct TSlot {
+    TFieldType Type = TFieldType::Unknown;  // of the field the literal is compared with
+    bool Number = false;                    // written as a number, not as 'text'
+    QString Sign;                           // "-" before a number
+  };
+  std::unique_ptr<TFilterNode> Root;
+  std::vector<TFieldType> Types;
+  std::vector<TSlot> Slots;  // one per literal of the text, in order
 };
 
 namespace {
@@ -55,8 +68,19 @@ struct TToken {
 struct TOperand {
   enum TKind { Field, Text, Number, Null } Kind = Null;
   int FieldIndex = -1;
-  QString Str;  // Text: the text; Number: the number as written
+  QString Str;    // Text: the text; Number: the number as written
+  int Slot = -1;  // Text, Number: which literal of the text
 };
+
+// A literal in the stored form of a field's type; a null QVariant for NULL
+// and for a blank text compared with a field that is not a text. Throws the
+// conversion's error.
+QVariant LiteralValue(TFieldType type, TOperand::TKind kind, const QString& str) {
+  if (kind == TOperand::Null) return VarNull();
+  if (type == TFieldType::String || type == TFieldType::Unknown) return str;
+  if (kind == TOperand::Text && str.trimmed().isEmpty()) return VarNull();
+  return ConvertToType(type, str);
+}
 
 std::unique_ptr<TFilterNode> MakeConst(bool value) {
   auto n = std::make_unique<TFilterNode>();
@@ -68,6 +92,14 @@ std::unique_ptr<TFilterNode> MakeConst(bool value) {
 class TParser {
  public:
   TParser(const QString& text, const TDataStore& store) : fText(text), fStore(store) {}
+
+  // After Parse: the literals (values of the comparisons that use them, in
+  // the fields' stored forms) and how each was read; Reusable when the parsed
+  // form holds for any other literals of the same kinds (no literal was
+  // folded into a constant or read as NULL).
+  std::vector<QVariant>& Values() { return fValues; }
+  std::vector<TFilterShape::TSlot>& Slots() { return fSlots; }
+  bool Reusable() const { return fReusable; }
 
   std::unique_ptr<TFilterNode> Parse() {
     Advance();
@@ -266,10 +298,12 @@ class TParser {
       case TToken::Text:
         o.Kind = TOperand::Text;
         o.Str = fTok.Str;
+        o.Slot = AddSlot(false, QString());
         break;
       case TToken::Number:
         o.Kind = TOperand::Number;
         o.Str = sign + fTok.Str;
+        o.Slot = AddSlot(true, sign);
         break;
       case TToken::Ident:
         if (IsKeyword("NULL")) {
@@ -292,13 +326,19 @@ class TParser {
     return o;
   }
 
+  int AddSlot(bool number, const QString& sign) {
+    TFilterShape::TSlot slot;
+    slot.Number = number;
+    slot.Sign = sign;
+    fSlots.push_back(slot);
+    fValues.emplace_back();
+    return int(fSlots.size()) - 1;
+  }
+
   // A literal in the stored form of a field's type; a null QVariant for NULL.
   QVariant Literal(const TOperand& o, TFieldType type) const {
-    if (o.Kind == TOperand::Null) return VarNull();
-    if (type == TFieldType::String || type == TFieldType::Unknown) return o.Str;
-    if (o.Kind == TOperand::Text && o.Str.trimmed().isEmpty()) return VarNull();
     try {
-      return ConvertToType(type, o.Str);
+      return LiteralValue(type, o.Kind, o.Str);
     } catch (const Exception& e) {
       throw EDatabaseError(QStringLiteral("Invalid filter \"%1\": %2").arg(fText, e.Message()));
     }
@@ -306,6 +346,7 @@ class TParser {
 
   std::unique_ptr<TFilterNode> MakeIsNull(const TOperand& o, bool negated) {
     if (o.Kind != TOperand::Field) {
+      if (o.Slot >= 0) fReusable = false;
       const bool isNull = o.Kind == TOperand::Null;
       return MakeConst(isNull != negated);
     }
@@ -332,18 +373,25 @@ class TParser {
     if (left.Kind == TOperand::Field) {
       const TFieldType type = fStore.FieldType(left.FieldIndex);
       const QVariant lit = Literal(right, type);
+      int slot = right.Slot;
       if (VarIsNull(lit)) {
+        // What NULL makes of the comparison depends on the literal.
+        fReusable = false;
         if (op == TCmpOp::Eq || op == TCmpOp::Ne) return MakeIsNull(left, op == TCmpOp::Ne);
         if (type != TFieldType::String) return MakeConst(false);
+        if (slot < 0) slot = AddSlot(false, QString());
       }
       auto n = std::make_unique<TFilterNode>();
       n->Kind = TFilterNode::CmpLit;
       n->Op = op;
       n->Field = left.FieldIndex;
-      n->Value = VarIsNull(lit) ? QVariant(QString()) : lit;
+      n->Slot = slot;
+      fSlots[slot].Type = type;
+      fValues[slot] = VarIsNull(lit) ? QVariant(QString()) : lit;
       return n;
     }
     // Two literals: numbers as numbers when both are numbers, else texts.
+    if (left.Slot >= 0 || right.Slot >= 0) fReusable = false;
     if (left.Kind == TOperand::Null || right.Kind == TOperand::Null) {
       const bool both = left.Kind == right.Kind;
       return MakeConst(op == TCmpOp::Eq ? both : (op == TCmpOp::Ne ? !both : false));
@@ -362,30 +410,125 @@ class TParser {
   int fDepth = 0;
   TToken fTok;
   bool fTokBracketed = false;
+  std::vector<QVariant> fValues;
+  std::vector<TFilterShape::TSlot> fSlots;
+  bool fReusable = true;
 };
 
-void CollectTerms(const TFilterNode* n, const std::vector<TFieldType>& types, std::vector<TFilter::TEqualTerm>& out) {
+// The shape of a filter text: the text with each literal replaced by a
+// stand-in of its kind ('' for a text, 0 for a number), read as the parser
+// reads it; and the literals, in order (texts without their quotes, numbers
+// as written). False for a text the parser would refuse.
+bool ScanShape(const QString& text, QString& shape, std::vector<QString>& literals) {
+  const QChar* const p = text.constData();
+  const int n = int(text.size());
+  auto isDigit = [](QChar c) { return c.unicode() < 128 ? (c >= u'0' && c <= u'9') : c.isDigit(); };
+  auto isWordStart = [](QChar c) {
+    const char16_t u = c.unicode();
+    return u < 128 ? ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || u == u'_') : c.isLetter();
+  };
+  auto isWordChar = [&](QChar c) {
+    const char16_t u = c.unicode();
+    return u < 128 ? ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_')
+                   : c.isLetterOrNumber();
+  };
+  shape.reserve(n);
+  int run = 0;  // start of the text not yet copied into the shape
+  int i = 0;
+  while (i < n) {
+    const QChar c = p[i];
+    if (c == u'\'') {
+      shape.append(p + run, i - run);
+      QString literal;
+      ++i;
+      for (;;) {
+        int close = i;
+        while (close < n && p[close] != u'\'') ++close;
+        if (close >= n) return false;
+        literal.append(p + i, close - i);
+        i = close + 1;
+        if (i < n && p[i] == u'\'') {
+          literal.append(QLatin1Char('\''));
+          ++i;
+          continue;
+        }
+        break;
+      }
+      shape.append(QLatin1String("''"));
+      literals.push_back(std::move(literal));
+      run = i;
+    } else if (c == u'[') {
+      ++i;
+      while (i < n && p[i] != u']') ++i;
+      if (i >= n) return false;
+      ++i;
+    } else if (isDigit(c) || (c == u'.' && i + 1 < n && isDigit(p[i + 1]))) {
+      shape.append(p + run, i - run);
+      const int start = i;
+      while (i < n && isDigit(p[i])) ++i;
+      if (i < n && p[i] == u'.') {
+        ++i;
+        while (i < n && isDigit(p[i])) ++i;
+      }
+      if (i < n && (p[i].isLetter() || p[i] == u'_')) return false;
+      shape.append(QLatin1Char('0'));
+      literals.emplace_back(p + start, i - start);
+      run = i;
+    } else if (isWordStart(c)) {
+      ++i;
+      while (i < n && isWordChar(p[i])) ++i;
+    } else {
+      ++i;
+    }
+  }
+  shape.append(p + run, n - run);
+  return true;
+}
+
+// The values of a known shape's literals, converted as the parser converts
+// them; false when one of them would change the parsed form (a blank text
+// reads as NULL) or does not convert (the parser then gives the error).
+bool ShapeValues(const TFilterShape& shape, const std::vector<QString>& literals, std::vector<QVariant>& values) {
+  values.resize(literals.size());
+  for (size_t i = 0; i < literals.size(); ++i) {
+    const TFilterShape::TSlot& slot = shape.Slots[i];
+    const QString str = slot.Sign.isEmpty() ? literals[i] : slot.Sign + literals[i];
+    if (str.trimmed().isEmpty()) return false;
+    try {
+      values[i] = LiteralValue(slot.Type, slot.Number ? TOperand::Number : TOperand::Text, str);
+    } catch (const Exception&) {
+      return false;
+    }
+    if (VarIsNull(values[i])) return false;
+  }
+  return true;
+}
+
+void CollectTerms(const TFilterNode* n, const std::vector<TFieldType>& types, const std::vector<QVariant>& values,
+                  std::vector<TFilter::TEqualTerm>& out) {
   if (n->Kind == TFilterNode::And) {
-    for (const auto& o : n->Operands) CollectTerms(o.get(), types, out);
+    for (const auto& o : n->Operands) CollectTerms(o.get(), types, values, out);
   } else if (n->Kind == TFilterNode::CmpLit && n->Op == TCmpOp::Eq && types[n->Field] != TFieldType::Unknown) {
-    out.push_back({n->Field, n->Value, HashKey(types[n->Field], n->Value)});
+    const QVariant& value = values[n->Slot];
+    out.push_back({n->Field, value, HashKey(types[n->Field], value)});
   } else if (n->Kind == TFilterNode::IsNull && !n->Negated && types[n->Field] != TFieldType::Unknown) {
     out.push_back({n->Field, VarNull(), HashKey(types[n->Field], VarNull())});
   }
 }
 
-bool Eval(const TFilterNode* n, const TRow& row, const std::vector<TFieldType>& types) {
+bool Eval(const TFilterNode* n, const TRow& row, const std::vector<TFieldType>& types,
+          const std::vector<QVariant>& values) {
   switch (n->Kind) {
     case TFilterNode::And:
       for (const auto& o : n->Operands)
-        if (!Eval(o.get(), row, types)) return false;
+        if (!Eval(o.get(), row, types, values)) return false;
       return true;
     case TFilterNode::Or:
       for (const auto& o : n->Operands)
-        if (Eval(o.get(), row, types)) return true;
+        if (Eval(o.get(), row, types, values)) return true;
       return false;
     case TFilterNode::Not:
-      return !Eval(n->Operands.front().get(), row, types);
+      return !Eval(n->Operands.front().get(), row, types, values);
     case TFilterNode::Const:
       return n->Result;
     case TFilterNode::IsNull:
@@ -394,7 +537,7 @@ bool Eval(const TFilterNode* n, const TRow& row, const std::vector<TFieldType>& 
       const TFieldType t = types[n->Field];
       const QVariant& v = row.Values[n->Field];
       if (t != TFieldType::String && IsNullFor(t, v)) return false;
-      return Holds(n->Op, CompareValues(t, v, n->Value));
+      return Holds(n->Op, CompareValues(t, v, values[n->Slot]));
     }
     case TFilterNode::CmpField: {
       const TFieldType t = types[n->Field];
@@ -417,17 +560,33 @@ bool Eval(const TFilterNode* n, const TRow& row, const std::vector<TFieldType>& 
 std::shared_ptr<const TFilter> TFilter::Compile(const QString& text, const TDataStore& store) {
   std::shared_ptr<TFilter> f(new TFilter());
   f->fText = text;
-  f->fTypes.reserve(store.Fields().size());
-  for (const auto& def : store.Fields()) f->fTypes.push_back(def.DataType);
-  TParser parser(f->fText, store);
-  f->fRoot = parser.Parse();
+  QString shapeText;
+  std::vector<QString> literals;
+  const bool scanned = ScanShape(text, shapeText, literals);
+  if (scanned) {
+    auto known = store.FilterShape(shapeText);
+    if (known && known->Slots.size() == literals.size() && ShapeValues(*known, literals, f->fValues))
+      f->fShape = std::move(known);
+  }
+  if (!f->fShape) {
+    auto shape = std::make_shared<TFilterShape>();
+    shape->Types.reserve(store.Fields().size());
+    for (const auto& def : store.Fields()) shape->Types.push_back(def.DataType);
+    TParser parser(f->fText, store);
+    shape->Root = parser.Parse();
+    shape->Slots = std::move(parser.Slots());
+    f->fValues = std::move(parser.Values());
+    if (scanned && parser.Reusable() && shape->Slots.size() == literals.size())
+      store.RememberFilterShape(shapeText, shape);
+    f->fShape = std::move(shape);
+  }
   f->fTerms.reserve(4);
-  CollectTerms(f->fRoot.get(), f->fTypes, f->fTerms);
+  CollectTerms(f->fShape->Root.get(), f->fShape->Types, f->fValues, f->fTerms);
   return f;
 }
 
 TFilter::~TFilter() = default;
 
-bool TFilter::Matches(const TRow& row) const { return Eval(fRoot.get(), row, fTypes); }
+bool TFilter::Matches(const TRow& row) const { return Eval(fShape->Root.get(), row, fShape->Types, fValues); }
 
 }  // namespace platform::dataset

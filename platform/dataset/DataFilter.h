@@ -15,6 +15,11 @@
 // fields a comparison with a null value is false (only IS NULL and = NULL
 // hold), and the literal '' stands for null. Brackets and NOT nest at most
 // MaxNesting levels deep; chains of AND and OR may be of any length.
+//
+// A program sets the same filters again and again with other values
+// ("ID = '12'", then "ID = '13'"): the parsed form of a text is kept by its
+// shape (the text with its literals left out) in the row store, and a text
+// of a known shape only has its literals converted.
 
 #include "platform/dataset/DataStore.h"
 
@@ -26,6 +31,7 @@
 namespace platform::dataset {
 
 struct TFilterNode;
+struct TFilterShape;
 
 class TFilter {
  public:
@@ -51,8 +57,8 @@ class TFilter {
  private:
   TFilter() = default;
   QString fText;
-  std::unique_ptr<TFilterNode> fRoot;
-  std::vector<TFieldType> fTypes;
+  std::shared_ptr<const TFilterShape> fShape;  // the parsed text, shared by texts of one shape
+  std::vector<QVariant> fValues;               // its literals, in the fields' stored forms
   std::vector<TEqualTerm> fTerms;
 };
 

@@ -142,4 +142,18 @@ void TDataStore::NotifyListeners(TStoreListener* origin) {
     if (l != origin && std::find(fListeners.begin(), fListeners.end(), l) != fListeners.end()) l->RowsChanged();
 }
 
+std::shared_ptr<const dataset::TFilterShape> TDataStore::FilterShape(const QString& shape) const {
+  const auto it = fFilterShapes.find(shape);
+  return it == fFilterShapes.end() ? nullptr : it->second;
+}
+
+void TDataStore::RememberFilterShape(const QString& shape,
+                                     std::shared_ptr<const dataset::TFilterShape> compiled) const {
+  // A program sets few shapes of filter over and over; one that makes new
+  // shapes without end starts the list afresh now and then.
+  constexpr size_t kMaxShapes = 256;
+  if (fFilterShapes.size() >= kMaxShapes) fFilterShapes.clear();
+  fFilterShapes.insert_or_assign(shape, std::move(compiled));
+}
+
 }  // namespace platform

@@ -16,6 +16,10 @@
 
 namespace platform {
 
+namespace dataset {
+struct TFilterShape;
+}
+
 // A cursor over the store, told when another cursor changed the rows.
 class TStoreListener {
  public:
@@ -72,6 +76,12 @@ class TDataStore {
   // Tells every listener but origin that rows changed.
   void NotifyListeners(TStoreListener* origin);
 
+  // Compiled filter texts by their shape (the text with its literals left
+  // out), so that a filter asked for again with other values is not parsed
+  // again; see TFilter::Compile. Bounded: forgotten all at once when full.
+  std::shared_ptr<const dataset::TFilterShape> FilterShape(const QString& shape) const;
+  void RememberFilterShape(const QString& shape, std::shared_ptr<const dataset::TFilterShape> compiled) const;
+
  private:
   using TBucketMap = std::unordered_map<QString, std::vector<TRow*>>;
   TBucketMap* HashIndex(int field);
@@ -89,6 +99,7 @@ class TDataStore {
   std::vector<std::unique_ptr<TRow>> fGraveyard;
   std::vector<std::unique_ptr<TBucketMap>> fHash;
   std::vector<TStoreListener*> fListeners;
+  mutable std::unordered_map<QString, std::shared_ptr<const dataset::TFilterShape>> fFilterShapes;
   int fLiveCount = 0;
   int fDeletedInRows = 0;
   qint64 fNextSeq = 1;

@@ -51,33 +51,58 @@ TEST_P(FilterSelects, RowsInArrivalOrder) {
   EXPECT_EQ(ds->RecordCount(), GetParam().ids.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FilterSelects,
-    ::testing::Values(
-        FilterCase{"NAME = 'O''Brien'", {"A1"}},
-        FilterCase{"ID_PERSON = '17'", {"A1", "A3"}},          // quoted literal into an integer
-        FilterCase{"id_person = 17", {"A1", "A3"}},            // field names without regard to case
-        FilterCase{"ID_PERSON = ''", {"A4"}},                  // empty text against a number is null
-        FilterCase{"ID_PERSON <> 17", {"A2"}},                 // a null number never compares
-        FilterCase{"ID_PERSON = NULL", {"A4"}},
-        FilterCase{"CATEGORY = ''", {"A1", "A2"}},             // null and '' are one text value
-        FilterCase{"CATEGORY IS NULL", {"A1", "A2"}},
-        FilterCase{"CATEGORY <> ''", {"A3", "A4"}},
-        FilterCase{"CATEGORY is not null", {"A3", "A4"}},
-        FilterCase{"NAME = 'Smith'", {"A2"}},                  // texts compare exactly
-        FilterCase{"NAME = 'Иванов'", {"A4"}},
-        FilterCase{"BORN = '31.01.1990'", {"A3"}},             // literal read as a date
-        FilterCase{"BORN < '01.01.1985'", {"A1", "A4"}},       // dates as dates, null left out
-        FilterCase{"BORN IS NULL", {"A2"}},
-        FilterCase{"SCORE >= -3.25 AND SCORE < 2", {"A1", "A3"}},
-        FilterCase{"SCORE > '1,5'", {"A2"}},
-        FilterCase{"ID = 'A1' OR ID = 'A4'", {"A1", "A4"}},
-        FilterCase{"NOT (ID = 'A1') AND ID_PERSON = 17", {"A3"}},
-        FilterCase{"ID = 'A1' AND ( (CATEGORY = '') or (NAME = 'Smith'))", {"A1"}},
-        FilterCase{"(ID_PERSON = '17' AND CATEGORY = 'X') OR ID = 'A2'", {"A2", "A3"}},
-        FilterCase{"'A2' = ID", {"A2"}},                       // literal on the left
-        FilterCase{"17 > ID_PERSON", {}},
-        FilterCase{"   ", {"A1", "A2", "A3", "A4"}}));          // blank filter: no filter
+// Several texts differ only in their literals, so that a text is also read
+// after one of its shape (see SameShapeWithOtherLiteralsSelectsAsAFreshText).
+const FilterCase kFilterCases[] = {
+    FilterCase{"NAME = 'O''Brien'", {"A1"}},
+    FilterCase{"ID_PERSON = '17'", {"A1", "A3"}},          // quoted literal into an integer
+    FilterCase{"id_person = 17", {"A1", "A3"}},            // field names without regard to case
+    FilterCase{"ID_PERSON = ''", {"A4"}},                  // empty text against a number is null
+    FilterCase{"ID_PERSON <> 17", {"A2"}},                 // a null number never compares
+    FilterCase{"ID_PERSON = NULL", {"A4"}},
+    FilterCase{"CATEGORY = ''", {"A1", "A2"}},             // null and '' are one text value
+    FilterCase{"CATEGORY IS NULL", {"A1", "A2"}},
+    FilterCase{"CATEGORY <> ''", {"A3", "A4"}},
+    FilterCase{"CATEGORY is not null", {"A3", "A4"}},
+    FilterCase{"NAME = 'Smith'", {"A2"}},                  // texts compare exactly
+    FilterCase{"NAME = 'Иванов'", {"A4"}},
+    FilterCase{"BORN = '31.01.1990'", {"A3"}},             // literal read as a date
+    FilterCase{"BORN < '01.01.1985'", {"A1", "A4"}},       // dates as dates, null left out
+    FilterCase{"BORN IS NULL", {"A2"}},
+    FilterCase{"SCORE >= -3.25 AND SCORE < 2", {"A1", "A3"}},
+    FilterCase{"SCORE > '1,5'", {"A2"}},
+    FilterCase{"ID = 'A1' OR ID = 'A4'", {"A1", "A4"}},
+    FilterCase{"NOT (ID = 'A1') AND ID_PERSON = 17", {"A3"}},
+    FilterCase{"ID = 'A1' AND ( (CATEGORY = '') or (NAME = 'Smith'))", {"A1"}},
+    FilterCase{"(ID_PERSON = '17' AND CATEGORY = 'X') OR ID = 'A2'", {"A2", "A3"}},
+    FilterCase{"'A2' = ID", {"A2"}},                       // literal on the left
+    FilterCase{"17 > ID_PERSON", {}},
+    FilterCase{"   ", {"A1", "A2", "A3", "A4"}},           // blank filter: no filter
+    FilterCase{"ID_PERSON = '18'", {"A2"}},
+    FilterCase{"NAME = 'smith'", {"A3"}},
+    FilterCase{"SCORE >= -2 AND SCORE < 2", {"A1"}},
+    FilterCase{"ID = 'A3' OR ID = 'A2'", {"A2", "A3"}},
+    FilterCase{"18 > ID_PERSON", {"A1", "A3"}},
+    FilterCase{"'A3' = ID", {"A3"}},
+    FilterCase{"CATEGORY = 'X'", {"A3"}},
+    FilterCase{"BORN < '01.01.1979'", {"A4"}}};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FilterSelects, ::testing::ValuesIn(kFilterCases));
+
+// One cursor reads every text of the table, forwards and backwards: a text
+// whose shape is known from another one (other values, a blank value that
+// reads as null, a quote doubled) selects exactly what a fresh one does.
+TEST(Filter, SameShapeWithOtherLiteralsSelectsAsAFreshText) {
+  auto ds = People();
+  ds->SetFiltered(true);
+  for (const bool backwards : {false, true}) {
+    for (size_t i = 0; i < std::size(kFilterCases); ++i) {
+      const FilterCase& c = kFilterCases[backwards ? std::size(kFilterCases) - 1 - i : i];
+      ds->SetFilter(QString::fromUtf8(c.filter));
+      EXPECT_EQ(Ids(*ds), c.ids) << c.filter << (backwards ? " (backwards)" : "");
+    }
+  }
+}
 
 struct BadFilter {
   const char* filter;
@@ -88,8 +113,12 @@ class FilterRejects : public ::testing::TestWithParam<BadFilter> {};
 
 TEST_P(FilterRejects, WithTheTextInTheMessageAndTheOldFilterKept) {
   auto ds = People();
-  ds->SetFilter("ID = 'A2'");
   ds->SetFiltered(true);
+  // Good texts of the shapes of bad ones first: a known shape lets no bad
+  // literal through.
+  for (const char* good : {"ID_PERSON = '17'", "BORN = '31.01.1990'", "ID = 'A1' AND ID = 'A1'"})
+    ds->SetFilter(QString::fromUtf8(good));
+  ds->SetFilter("ID = 'A2'");
   const QString bad = QString::fromUtf8(GetParam().filter);
   try {
     ds->SetFilter(bad);
