@@ -200,6 +200,7 @@ class TPU2Section2RecordGenerator : public TPU2CommonRecordGenerator {
   std::unique_ptr<platform::TClientDataSet> fPosition;
   std::unique_ptr<platform::TClientDataSet> fQualification;
   QString fCurrentId;
+  QString fCurrentIdFilter;  // "ID = '<fCurrentId>'"
   std::unique_ptr<platform::TClientDataSet> fPositionIds;
   // The cursor over a person's position rows that walks one group of them
   // (made once, cloned anew for every person and period).

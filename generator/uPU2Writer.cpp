@@ -29,6 +29,8 @@
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/dpudb/DpuDatabase.h"
 
+#include <QStringBuilder>
+
 #include <algorithm>
 #include <memory>
 
@@ -66,7 +68,7 @@ const QString kInsertR2Qualification = QStringLiteral(
 
 // 'value' for a filter text: apostrophes doubled.
 QString Quoted(const QString& Value) {
-  return QLatin1Char('\'') + QuoteFilterValue(Value) + QLatin1Char('\'');
+  return QLatin1Char('\'') % QuoteFilterValue(Value) % QLatin1Char('\'');
 }
 
 QString FieldText(TClientDataSet* DataSet, const QString& Name) {
@@ -168,6 +170,7 @@ void TPU2Section2RecordGenerator::BeginWriteTransaction() {
 
 void TPU2Section2RecordGenerator::WriteRecord(TClientDataSet* Source) {
   fCurrentId = Source->FieldByName(QStringLiteral("ID"))->AsString();
+  fCurrentIdFilter = QStringLiteral("ID = ") % Quoted(fCurrentId);
   fSecondPuAdded.clear();
   try {
     FilterById(fHireDismiss.get());
@@ -235,7 +238,7 @@ void TPU2Section2RecordGenerator::WriteRecord(TClientDataSet* Source) {
 }
 
 void TPU2Section2RecordGenerator::FilterById(TClientDataSet* DataSet) {
-  DataSet->SetFilter(QStringLiteral("ID = ") + Quoted(fCurrentId));
+  DataSet->SetFilter(fCurrentIdFilter);
   DataSet->SetFiltered(true);
   DataSet->First();
 }
@@ -259,8 +262,7 @@ void TPU2Section2RecordGenerator::WritePositions(TClientDataSet* DataSet, int Pe
   if (!fGroupCursor) fGroupCursor = std::make_unique<TClientDataSet>();
   TClientDataSet* groupCursor = fGroupCursor.get();
   DataSet->First();
-  const QString personFilter =
-      QStringLiteral("ID = ") + Quoted(fCurrentId) + QStringLiteral(" AND CURRENT_PERIOD = ") + QString::number(Period);
+  const QString personFilter = fCurrentIdFilter % QStringLiteral(" AND CURRENT_PERIOD = ") % QString::number(Period);
   DataSet->SetFilter(personFilter);
   DataSet->SetFiltered(true);
   groupCursor->CloneCursor(DataSet);
@@ -331,11 +333,12 @@ void TPU2Section2RecordGenerator::WritePositions(TClientDataSet* DataSet, int Pe
       fQuery->SetParam(QStringLiteral("second_pu_id"), fSecondPuId);
       fQuery->ExecSQL();
 
-      QString groupFilter = QStringLiteral("ID_POST = %1 and ID_DIVISION = %2").arg(Quoted(heldPost), Quoted(heldDivision));
+      QString groupFilter = QStringLiteral("ID_POST = ") % Quoted(heldPost) % QStringLiteral(" and ID_DIVISION = ") %
+                            Quoted(heldDivision);
       if (!heldContract.isEmpty()) {
-        groupFilter += QStringLiteral(" AND employment_contract_code = ") + Quoted(heldContract);
+        groupFilter += QStringLiteral(" AND employment_contract_code = ") % Quoted(heldContract);
       }
-      groupCursor->SetFilter(QStringLiteral("(") + personFilter + QStringLiteral(") AND (") + groupFilter +
+      groupCursor->SetFilter(QStringLiteral("(") % personFilter % QStringLiteral(") AND (") % groupFilter %
                              QStringLiteral(")"));
       groupCursor->SetFiltered(true);
       for (groupCursor->First(); !groupCursor->Eof(); groupCursor->Next()) {
@@ -356,11 +359,11 @@ void TPU2Section2RecordGenerator::WritePositions(TClientDataSet* DataSet, int Pe
 
 void TPU2Section2RecordGenerator::WriteQualifications() {
   TClientDataSet* position = fPosition.get();
-  QString filter = QStringLiteral("insurance_number = ") + Quoted(fCurrentId);
+  QString filter = QStringLiteral("insurance_number = ") % Quoted(fCurrentId);
   if (!HasNoHireOrDismissDate(position)) {
-    filter += QStringLiteral(" AND ( (CATEGORY = %1) or (discharge = %2))")
-                  .arg(Quoted(FieldText(position, QStringLiteral("ok_qualification"))),
-                       Quoted(FieldText(position, QStringLiteral("CLASS"))));
+    filter += QStringLiteral(" AND ( (CATEGORY = ") % Quoted(FieldText(position, QStringLiteral("ok_qualification"))) %
+              QStringLiteral(") or (discharge = ") % Quoted(FieldText(position, QStringLiteral("CLASS"))) %
+              QStringLiteral("))");
   }
   fQualification->SetFilter(filter);
   fQualification->SetFiltered(true);

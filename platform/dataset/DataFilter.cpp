@@ -415,11 +415,20 @@ class TParser {
   bool fReusable = true;
 };
 
+// A literal of a filter text: a piece of the text, or, for a text holding a
+// doubled quote, the literal with the quotes made single.
+struct TLiteral {
+  QStringView View;
+  QString Owned;
+  bool IsOwned = false;
+  QString Text() const { return IsOwned ? Owned : View.toString(); }
+};
+
 // The shape of a filter text: the text with each literal replaced by a
 // stand-in of its kind ('' for a text, 0 for a number), read as the parser
 // reads it; and the literals, in order (texts without their quotes, numbers
 // as written). False for a text the parser would refuse.
-bool ScanShape(const QString& text, QString& shape, std::vector<QString>& literals) {
+bool ScanShape(const QString& text, QString& shape, std::vector<TLiteral>& literals) {
   const QChar* const p = text.constData();
   const int n = int(text.size());
   auto isDigit = [](QChar c) { return c.unicode() < 128 ? (c >= u'0' && c <= u'9') : c.isDigit(); };
@@ -439,19 +448,25 @@ bool ScanShape(const QString& text, QString& shape, std::vector<QString>& litera
     const QChar c = p[i];
     if (c == u'\'') {
       shape.append(p + run, i - run);
-      QString literal;
-      ++i;
+      TLiteral literal;
+      const int start = ++i;
       for (;;) {
         int close = i;
         while (close < n && p[close] != u'\'') ++close;
         if (close >= n) return false;
-        literal.append(p + i, close - i);
-        i = close + 1;
-        if (i < n && p[i] == u'\'') {
-          literal.append(QLatin1Char('\''));
-          ++i;
+        if (close + 1 < n && p[close + 1] == u'\'') {
+          // A doubled quote: the literal is put together.
+          if (!literal.IsOwned) literal.Owned = QString(p + start, i - start);
+          literal.IsOwned = true;
+          literal.Owned.append(p + i, close - i).append(QLatin1Char('\''));
+          i = close + 2;
           continue;
         }
+        if (literal.IsOwned)
+          literal.Owned.append(p + i, close - i);
+        else
+          literal.View = QStringView(p + start, close - start);
+        i = close + 1;
         break;
       }
       shape.append(QLatin1String("''"));
@@ -472,7 +487,9 @@ bool ScanShape(const QString& text, QString& shape, std::vector<QString>& litera
       }
       if (i < n && (p[i].isLetter() || p[i] == u'_')) return false;
       shape.append(QLatin1Char('0'));
-      literals.emplace_back(p + start, i - start);
+      TLiteral literal;
+      literal.View = QStringView(p + start, i - start);
+      literals.push_back(std::move(literal));
       run = i;
     } else if (isWordStart(c)) {
       ++i;
@@ -488,12 +505,12 @@ bool ScanShape(const QString& text, QString& shape, std::vector<QString>& litera
 // The values of a known shape's literals, converted as the parser converts
 // them; false when one of them would change the parsed form (a blank text
 // reads as NULL) or does not convert (the parser then gives the error).
-bool ShapeValues(const TFilterShape& shape, const std::vector<QString>& literals, std::vector<QVariant>& values) {
+bool ShapeValues(const TFilterShape& shape, const std::vector<TLiteral>& literals, std::vector<QVariant>& values) {
   values.resize(literals.size());
   for (size_t i = 0; i < literals.size(); ++i) {
     const TFilterShape::TSlot& slot = shape.Slots[i];
-    const QString str = slot.Sign.isEmpty() ? literals[i] : slot.Sign + literals[i];
-    if (str.trimmed().isEmpty()) return false;
+    const QString str = slot.Sign.isEmpty() ? literals[i].Text() : slot.Sign + literals[i].Text();
+    if (str.isEmpty() || (str.front().isSpace() && str.trimmed().isEmpty())) return false;
     try {
       values[i] = LiteralValue(slot.Type, slot.Number ? TOperand::Number : TOperand::Text, str);
     } catch (const Exception&) {
@@ -560,8 +577,12 @@ bool Eval(const TFilterNode* n, const TRow& row, const std::vector<TFieldType>& 
 std::shared_ptr<const TFilter> TFilter::Compile(const QString& text, const TDataStore& store) {
   std::shared_ptr<TFilter> f(new TFilter());
   f->fText = text;
-  QString shapeText;
-  std::vector<QString> literals;
+  // Scratch space kept from call to call: a filter set again and again
+  // costs no allocation for its shape.
+  thread_local QString shapeText;
+  thread_local std::vector<TLiteral> literals;
+  shapeText.resize(0);
+  literals.clear();
   const bool scanned = ScanShape(text, shapeText, literals);
   if (scanned) {
     auto known = store.FilterShape(shapeText);

@@ -85,7 +85,10 @@ const FilterCase kFilterCases[] = {
     FilterCase{"18 > ID_PERSON", {"A1", "A3"}},
     FilterCase{"'A3' = ID", {"A3"}},
     FilterCase{"CATEGORY = 'X'", {"A3"}},
-    FilterCase{"BORN < '01.01.1979'", {"A4"}}};
+    FilterCase{"BORN < '01.01.1979'", {"A4"}},
+    FilterCase{"NAME = 'Smith' OR NAME = 'O''Brien'", {"A1", "A2"}},
+    FilterCase{"NAME <> '''' AND NAME <> 'O''Brien'", {"A2", "A3", "A4"}},
+    FilterCase{"NAME <> 'O''Brien' AND NAME <> ''''", {"A2", "A3", "A4"}}};
 
 INSTANTIATE_TEST_SUITE_P(Cases, FilterSelects, ::testing::ValuesIn(kFilterCases));
 
