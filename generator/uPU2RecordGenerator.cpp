@@ -77,9 +77,14 @@ QString TPU2CommonRecordGenerator::GetAssignmentTo() const {
 }
 
 bool TPU2CommonRecordGenerator::IsPrevQuarterEnd(TDateTime Date) const {
-  const TDateTime lastMonth =
-      fQuarter == 1 ? platform::EncodeDate(fYear - 1, 12, 1) : platform::EncodeDate(fYear, 3 * (fQuarter - 1), 1);
-  return Date == AddMonths(lastMonth, 1) - 1;
+  if (fPrevQuarterEndOf[0] != fYear || fPrevQuarterEndOf[1] != fQuarter) {
+    const TDateTime lastMonth =
+        fQuarter == 1 ? platform::EncodeDate(fYear - 1, 12, 1) : platform::EncodeDate(fYear, 3 * (fQuarter - 1), 1);
+    fPrevQuarterEnd = AddMonths(lastMonth, 1) - 1;
+    fPrevQuarterEndOf[0] = fYear;
+    fPrevQuarterEndOf[1] = fQuarter;
+  }
+  return Date == fPrevQuarterEnd;
 }
 
 int32_t TPU2CommonRecordGenerator::NextId(const QString& TableName) {

@@ -112,6 +112,10 @@ class TPU2CommonRecordGenerator : public TRecordsGenerator {
   bool fFilterByDivisions = false;
   int32_t fYear = 0;
   int32_t fQuarter = 0;
+  // The previous quarter's last day, and the year and quarter it was worked
+  // out for (asked for once per position row).
+  mutable platform::TDateTime fPrevQuarterEnd = 0;
+  mutable int32_t fPrevQuarterEndOf[2] = {-1, -1};
   QString fInternalWorkers;
   QString fExternalWorkers;
   QString fWorkerCategories;
