@@ -26,6 +26,43 @@ void ExecDirect(sqlite3* db, const char* sql) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
+// TStatementCache
+
+TCompiledStatement TStatementCache::Take(const TSqlKey& key) {
+  const auto it = fIndex.find(key);
+  if (it == fIndex.end()) return {};
+  TCompiledStatement result = std::move(it.value()->second);
+  fOrder.erase(it.value());
+  fIndex.erase(it);
+  return result;
+}
+
+bool TStatementCache::Names(const TSqlKey& key, QStringList& names) const {
+  const auto it = fIndex.constFind(key);
+  if (it == fIndex.constEnd()) return false;
+  names = it.value()->second.names;
+  return true;
+}
+
+void TStatementCache::Put(const TSqlKey& key, TCompiledStatement entry) {
+  sqlite3_reset(entry.stmt);
+  sqlite3_clear_bindings(entry.stmt);
+  fOrder.emplace_front(key, std::move(entry));
+  fIndex.insert(key, fOrder.begin());
+  while (int(fOrder.size()) > kCapacity) {
+    sqlite3_finalize(fOrder.back().second.stmt);
+    fIndex.remove(fOrder.back().first, std::prev(fOrder.end()));
+    fOrder.pop_back();
+  }
+}
+
+void TStatementCache::Clear() {
+  for (auto& [key, entry] : fOrder) sqlite3_finalize(entry.stmt);
+  fOrder.clear();
+  fIndex.clear();
+}
+
+// ---------------------------------------------------------------------------
 // TDpuConnection
 
 TDpuConnection::TDpuConnection() : d(std::make_unique<Impl>()) {}

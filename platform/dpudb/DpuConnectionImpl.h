@@ -23,6 +23,23 @@ namespace platform {
 // SQLite's error text of the connection as an EDatabaseError.
 [[noreturn]] void FailWith(sqlite3* db);
 
+// A SQL text with its hash, worked out once for a text a query is given and
+// used for every look-up of its compiled statement.
+struct TSqlKey {
+  QString text;
+  size_t hash = 0;
+};
+
+// The same characters in the same place: two copies of one text (or one text
+// literal given again). Such texts are equal without comparing them.
+inline bool SameData(const QString& a, const QString& b) {
+  return a.size() == b.size() && a.constData() == b.constData();
+}
+inline bool operator==(const TSqlKey& a, const TSqlKey& b) {
+  return a.hash == b.hash && (SameData(a.text, b.text) || a.text == b.text);
+}
+inline size_t qHash(const TSqlKey& key, size_t seed = 0) noexcept { return key.hash ^ seed; }
+
 // A compiled statement kept by the connection for its text, with the
 // parameter names of the text and the map from SQLite's parameter positions to
 // those names.
@@ -42,45 +59,19 @@ class TStatementCache {
 
   ~TStatementCache() { Clear(); }
 
-  // The statement of text, taken out of the cache; stmt is null when none.
-  TCompiledStatement Take(const QString& text) {
-    const auto it = fIndex.find(text);
-    if (it == fIndex.end()) return {};
-    TCompiledStatement result = std::move(it.value()->second);
-    fOrder.erase(it.value());
-    fIndex.erase(it);
-    return result;
-  }
+  // The statement of a text, taken out of the cache; stmt is null when none.
+  TCompiledStatement Take(const TSqlKey& key);
   // The parameter names of a text the cache holds; false when it holds none.
-  bool Names(const QString& text, QStringList& names) const {
-    const auto it = fIndex.constFind(text);
-    if (it == fIndex.constEnd()) return false;
-    names = it.value()->second.names;
-    return true;
-  }
+  bool Names(const TSqlKey& key, QStringList& names) const;
   // Keeps a statement for its text (reset, bindings cleared); the least
   // recently used one goes when the cache is full.
-  void Put(const QString& text, TCompiledStatement entry) {
-    sqlite3_reset(entry.stmt);
-    sqlite3_clear_bindings(entry.stmt);
-    fOrder.emplace_front(text, std::move(entry));
-    fIndex.insert(text, fOrder.begin());
-    while (int(fOrder.size()) > kCapacity) {
-      sqlite3_finalize(fOrder.back().second.stmt);
-      fIndex.remove(fOrder.back().first, std::prev(fOrder.end()));
-      fOrder.pop_back();
-    }
-  }
-  void Clear() {
-    for (auto& [text, entry] : fOrder) sqlite3_finalize(entry.stmt);
-    fOrder.clear();
-    fIndex.clear();
-  }
+  void Put(const TSqlKey& key, TCompiledStatement entry);
+  void Clear();
 
  private:
-  using TOrder = std::list<std::pair<QString, TCompiledStatement>>;
+  using TOrder = std::list<std::pair<TSqlKey, TCompiledStatement>>;
   TOrder fOrder;
-  QMultiHash<QString, TOrder::iterator> fIndex;
+  QMultiHash<TSqlKey, TOrder::iterator> fIndex;
 };
 
 // A statement that the connection must let go of when it closes.

@@ -10,6 +10,8 @@
 
 #include <sqlite3.h>
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 
 namespace platform {
@@ -17,13 +19,49 @@ namespace platform {
 // ---------------------------------------------------------------------------
 // TDpuQuery
 
+namespace {
+
+// Parameter names compared as SameText does. Names are nearly always plain
+// ASCII and spelled as the SQL text spells them: those are told apart here,
+// Qt's case folding is asked only when a character is not ASCII.
+bool SameName(const QString& a, const QString& b) {
+  const qsizetype n = a.size();
+  if (n != b.size()) return false;
+  const QChar* p = a.constData();
+  const QChar* q = b.constData();
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t x = p[i].unicode();
+    const char16_t y = q[i].unicode();
+    if (x == y) continue;
+    if (x >= 0x80 || y >= 0x80) return SameText(a, b);
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    if (lower(x) != lower(y)) return false;
+  }
+  return true;
+}
+
+// The same list (not only equal ones): one shared copy.
+bool SameList(const QStringList& a, const QStringList& b) {
+  return a.size() == b.size() && a.constData() == b.constData();
+}
+
+}  // namespace
+
 struct TDpuQuery::Impl final : TStatementLink {
   TDpuConnection* connection = nullptr;
-  QString sql;
+  TSqlKey sql;
   QStringList names;         // parameter names, first spelling
   QVector<QVariant> values;  // by names' index; invalid = null
   sqlite3_stmt* stmt = nullptr;
   QVector<int> bindMap;  // SQLite parameter index - 1 -> index in names, -1 for none
+  // The bytes of the texts and blobs bound now, by SQLite parameter index - 1:
+  // bound without a copy, they live until the next binding.
+  QVector<QByteArray> bound;
+  // The texts this query was given lately with their hashes: a writer that
+  // switches between a few texts does not hash them again on every switch.
+  static constexpr int kRecentTexts = 8;
+  QVarLengthArray<TSqlKey, kRecentTexts> recent;
+  int nextRecent = 0;
 
   bool active = false;
   QStringList columns;
@@ -74,11 +112,26 @@ struct TDpuQuery::Impl final : TStatementLink {
   }
 
   int IndexOf(const QString& name) const {
-    // Names of another length never match: most are passed over at once.
     for (int i = 0; i < names.size(); ++i)
-      if (names[i].size() == name.size() && SameText(names[i], name)) return i;
+      if (SameName(names[i], name)) return i;
     return -1;
   }
+
+  TSqlKey KeyOf(const QString& text) {
+    for (const TSqlKey& key : recent)
+      if (SameData(key.text, text)) return key;
+    TSqlKey key{text, qHash(text)};
+    if (recent.size() < kRecentTexts) {
+      recent.append(key);
+    } else {
+      recent[nextRecent] = key;
+      nextRecent = (nextRecent + 1) % kRecentTexts;
+    }
+    return key;
+  }
+
+  // Every parameter null, one per name.
+  void ResetValues() { values.fill(QVariant(), names.size()); }
 
   void Prepare() {
     sqlite3* db = Db();
@@ -87,6 +140,8 @@ struct TDpuQuery::Impl final : TStatementLink {
     if (cached.stmt) {
       stmt = cached.stmt;
       bindMap = std::move(cached.bindMap);
+      // The names came from this cached form: the map fits them as it is.
+      if (SameList(names, cached.names)) return;
       // The names of the cached form; values already set keep their names.
       for (const QString& name : cached.names)
         if (IndexOf(name) < 0) {
@@ -97,7 +152,7 @@ struct TDpuQuery::Impl final : TStatementLink {
         if (idx >= 0) idx = IndexOf(cached.names[idx]);
       return;
     }
-    const QByteArray text = sql.toUtf8();
+    const QByteArray text = sql.text.toUtf8();
     const char* tail = nullptr;
     sqlite3_stmt* s = nullptr;
     ++connection->d->compilations;
@@ -135,8 +190,10 @@ struct TDpuQuery::Impl final : TStatementLink {
   }
 
   void Bind(sqlite3* db) {
+    static const QVariant unset;
+    if (bound.size() < bindMap.size()) bound.resize(bindMap.size());
     for (int i = 0; i < bindMap.size(); ++i) {
-      const QVariant v = bindMap[i] < 0 ? QVariant() : values[bindMap[i]];
+      const QVariant& v = bindMap[i] < 0 ? unset : values[bindMap[i]];
       int rc;
       const int pos = i + 1;
       if (VarIsClear(v)) {
@@ -151,8 +208,8 @@ struct TDpuQuery::Impl final : TStatementLink {
             rc = sqlite3_bind_double(stmt, pos, v.toDouble());
             break;
           case QMetaType::QByteArray: {
-            const QByteArray b = v.toByteArray();
-            rc = sqlite3_bind_blob64(stmt, pos, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+            const QByteArray& b = bound[i] = v.toByteArray();
+            rc = sqlite3_bind_blob64(stmt, pos, b.constData(), sqlite3_uint64(b.size()), SQLITE_STATIC);
             break;
           }
           default: {
@@ -160,18 +217,18 @@ struct TDpuQuery::Impl final : TStatementLink {
               rc = sqlite3_bind_int64(stmt, pos, v.toLongLong());
               break;
             }
-            QString text;
-            if (v.metaType().id() == QMetaType::QDate)
-              text = v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+            QByteArray& u = bound[i];
+            if (v.metaType().id() == QMetaType::QString)
+              u = static_cast<const QString*>(v.constData())->toUtf8();
+            else if (v.metaType().id() == QMetaType::QDate)
+              u = v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
             else if (v.metaType().id() == QMetaType::QDateTime)
-              text = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+              u = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
             else if (v.metaType().id() == QMetaType::QTime)
-              text = v.toTime().toString(QStringLiteral("HH:mm:ss"));
+              u = v.toTime().toString(QStringLiteral("HH:mm:ss")).toUtf8();
             else
-              text = v.toString();
-            const QByteArray u = text.toUtf8();
-            rc = sqlite3_bind_text64(stmt, pos, u.constData(), sqlite3_uint64(u.size()), SQLITE_TRANSIENT,
-                                     SQLITE_UTF8);
+              u = v.toString().toUtf8();
+            rc = sqlite3_bind_text64(stmt, pos, u.constData(), sqlite3_uint64(u.size()), SQLITE_STATIC, SQLITE_UTF8);
             break;
           }
         }
@@ -271,7 +328,7 @@ void TDpuQuery::SetConnection(TDpuConnection* connection) {
   d->Attach(connection);
 }
 
-QString TDpuQuery::SQL() const { return d->sql; }
+QString TDpuQuery::SQL() const { return d->sql.text; }
 
 void TDpuQuery::SetSQL(const QString& text) {
   d->CloseResult();
@@ -279,12 +336,12 @@ void TDpuQuery::SetSQL(const QString& text) {
   // the same. Another text gives the statement back to the connection's
   // cache and takes the compiled form of the new text from there when the
   // connection has seen it.
-  if (text != d->sql) {
+  if (!SameData(text, d->sql.text) && text != d->sql.text) {
     d->ParkStatement();
-    d->sql = text;
-    if (!d->connection || !d->connection->d->cache.Names(text, d->names)) d->names = SqlParamNames(text);
+    d->sql = d->KeyOf(text);
+    if (!d->connection || !d->connection->d->cache.Names(d->sql, d->names)) d->names = SqlParamNames(text);
   }
-  d->values = QVector<QVariant>(d->names.size());
+  d->ResetValues();
 }
 
 void TDpuQuery::Prepare() { d->Prepare(); }
@@ -314,7 +371,7 @@ QVariant TDpuQuery::Param(const QString& name) const {
   return v.isValid() ? v : VarNull();
 }
 
-void TDpuQuery::ClearParams() { d->values = QVector<QVariant>(d->names.size()); }
+void TDpuQuery::ClearParams() { d->ResetValues(); }
 
 void TDpuQuery::ExecSQL() {
   d->CloseResult();
