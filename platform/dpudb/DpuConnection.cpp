@@ -92,7 +92,10 @@ void TDpuConnection::Open() {
 
   sqlite3* db = nullptr;
   // Read-write only: a file that vanished meanwhile is an error, never created.
-  const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  // A connection and its queries are used by one thread at a time, so SQLite
+  // need not lock the connection on every call.
+  const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     sqlite3_close(db);

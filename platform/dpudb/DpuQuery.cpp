@@ -203,6 +203,12 @@ struct TDpuQuery::Impl final : TStatementLink {
           case QMetaType::Bool:
             rc = sqlite3_bind_int64(stmt, pos, v.toBool() ? 1 : 0);
             break;
+          case QMetaType::Int:
+            rc = sqlite3_bind_int64(stmt, pos, *static_cast<const int*>(v.constData()));
+            break;
+          case QMetaType::LongLong:
+            rc = sqlite3_bind_int64(stmt, pos, *static_cast<const qlonglong*>(v.constData()));
+            break;
           case QMetaType::Double:
           case QMetaType::Float:
             rc = sqlite3_bind_double(stmt, pos, v.toDouble());
