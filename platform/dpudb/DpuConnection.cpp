@@ -28,38 +28,53 @@ void ExecDirect(sqlite3* db, const char* sql) {
 // ---------------------------------------------------------------------------
 // TStatementCache
 
-TCompiledStatement TStatementCache::Take(const TSqlKey& key) {
-  const auto it = fIndex.find(key);
-  if (it == fIndex.end()) return {};
-  TCompiledStatement result = std::move(it.value()->second);
-  fOrder.erase(it.value());
-  fIndex.erase(it);
-  return result;
+bool TStatementCache::Take(const TSqlKey& key, THandle& handle) {
+  for (auto it = fIndex.constFind(key); it != fIndex.cend() && it.key() == key; ++it) {
+    if (it.value()->inUse) continue;
+    handle = it.value();
+    handle->inUse = true;
+    --fFree;
+    fOrder.splice(fOrder.begin(), fOrder, handle);
+    return true;
+  }
+  return false;
+}
+
+TStatementCache::THandle TStatementCache::Add(const TSqlKey& key, sqlite3_stmt* stmt) {
+  fOrder.push_front(TEntry{key, TCompiledStatement{stmt, {}, {}}, true});
+  fIndex.insert(key, fOrder.begin());
+  return fOrder.begin();
+}
+
+void TStatementCache::Release(THandle handle) {
+  sqlite3_reset(handle->compiled.stmt);
+  sqlite3_clear_bindings(handle->compiled.stmt);
+  handle->inUse = false;
+  ++fFree;
+  fOrder.splice(fOrder.begin(), fOrder, handle);
+  // The least recently used statements that no query holds go.
+  for (auto it = fOrder.end(); fFree > kCapacity && it != fOrder.begin();) {
+    --it;
+    if (it->inUse) continue;
+    sqlite3_finalize(it->compiled.stmt);
+    fIndex.remove(it->key, it);
+    it = fOrder.erase(it);
+    --fFree;
+  }
 }
 
 bool TStatementCache::Names(const TSqlKey& key, QStringList& names) const {
   const auto it = fIndex.constFind(key);
   if (it == fIndex.constEnd()) return false;
-  names = it.value()->second.names;
+  names = it.value()->compiled.names;
   return true;
 }
 
-void TStatementCache::Put(const TSqlKey& key, TCompiledStatement entry) {
-  sqlite3_reset(entry.stmt);
-  sqlite3_clear_bindings(entry.stmt);
-  fOrder.emplace_front(key, std::move(entry));
-  fIndex.insert(key, fOrder.begin());
-  while (int(fOrder.size()) > kCapacity) {
-    sqlite3_finalize(fOrder.back().second.stmt);
-    fIndex.remove(fOrder.back().first, std::prev(fOrder.end()));
-    fOrder.pop_back();
-  }
-}
-
 void TStatementCache::Clear() {
-  for (auto& [key, entry] : fOrder) sqlite3_finalize(entry.stmt);
+  for (TEntry& entry : fOrder) sqlite3_finalize(entry.compiled.stmt);
   fOrder.clear();
   fIndex.clear();
+  fFree = 0;
 }
 
 // ---------------------------------------------------------------------------

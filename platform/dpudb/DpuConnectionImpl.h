@@ -50,28 +50,41 @@ struct TCompiledStatement {
 };
 
 // The connection's compiled statements by text, most recently used first.
-// A statement in use by a query is taken out and put back when the query
-// moves to another text, so no two queries ever share one; a text that two
-// queries use at once has two compiled forms.
+// A query takes a statement for its text and gives it back when it moves to
+// another text; no two queries ever share one: a text that two queries use at
+// once has two compiled forms. The statements stay in the cache while in use
+// (taking and giving back moves nothing) and all go when the connection
+// closes; of those not in use, the least recently used go past kCapacity.
 class TStatementCache {
+  struct TEntry {
+    TSqlKey key;
+    TCompiledStatement compiled;
+    bool inUse = false;
+  };
+  using TOrder = std::list<TEntry>;
+
  public:
   static constexpr int kCapacity = 64;
+  using THandle = TOrder::iterator;
 
   ~TStatementCache() { Clear(); }
 
-  // The statement of a text, taken out of the cache; stmt is null when none.
-  TCompiledStatement Take(const TSqlKey& key);
+  // A statement of the text that no query uses, now in use; false when none.
+  bool Take(const TSqlKey& key, THandle& handle);
+  // Keeps a statement just compiled for a text, in use.
+  THandle Add(const TSqlKey& key, sqlite3_stmt* stmt);
+  static TCompiledStatement& Compiled(THandle handle) { return handle->compiled; }
+  // Gives a statement back (reset, bindings cleared) for any query to take.
+  void Release(THandle handle);
   // The parameter names of a text the cache holds; false when it holds none.
   bool Names(const TSqlKey& key, QStringList& names) const;
-  // Keeps a statement for its text (reset, bindings cleared); the least
-  // recently used one goes when the cache is full.
-  void Put(const TSqlKey& key, TCompiledStatement entry);
+  // Finalizes every statement; handles held by queries are void after this.
   void Clear();
 
  private:
-  using TOrder = std::list<std::pair<TSqlKey, TCompiledStatement>>;
   TOrder fOrder;
-  QMultiHash<TSqlKey, TOrder::iterator> fIndex;
+  QMultiHash<TSqlKey, THandle> fIndex;
+  int fFree = 0;  // entries not in use
 };
 
 // A statement that the connection must let go of when it closes.

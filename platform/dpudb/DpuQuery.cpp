@@ -52,7 +52,8 @@ struct TDpuQuery::Impl final : TStatementLink {
   TSqlKey sql;
   QStringList names;         // parameter names, first spelling
   QVector<QVariant> values;  // by names' index; invalid = null
-  sqlite3_stmt* stmt = nullptr;
+  sqlite3_stmt* stmt = nullptr;  // the compiled statement of entry, held while set
+  TStatementCache::THandle entry;
   QVector<int> bindMap;  // SQLite parameter index - 1 -> index in names, -1 for none
   // The bytes of the texts and blobs bound now, by SQLite parameter index - 1:
   // bound without a copy, they live until the next binding.
@@ -73,8 +74,8 @@ struct TDpuQuery::Impl final : TStatementLink {
   qint64 lastInsertId = 0;
   int rowsAffected = 0;
 
+  // The connection closes: its cache finalizes the statement.
   void ReleaseStatement() override {
-    if (stmt) sqlite3_finalize(stmt);
     stmt = nullptr;
     bindMap.clear();
   }
@@ -82,10 +83,7 @@ struct TDpuQuery::Impl final : TStatementLink {
   // connection's cache, for this query or another one to reuse.
   void ParkStatement() {
     if (!stmt) return;
-    if (connection && connection->d->db)
-      connection->d->cache.Put(sql, TCompiledStatement{stmt, names, bindMap});
-    else
-      sqlite3_finalize(stmt);
+    connection->d->cache.Release(entry);
     stmt = nullptr;
     bindMap.clear();
   }
@@ -130,16 +128,25 @@ struct TDpuQuery::Impl final : TStatementLink {
     return key;
   }
 
-  // Every parameter null, one per name.
-  void ResetValues() { values.fill(QVariant(), names.size()); }
+  // Every parameter null, one per name. Most are null already (a row clears
+  // them before it sets its own): only those set are cleared.
+  void ResetValues() {
+    if (values.size() != names.size()) {
+      values = QVector<QVariant>(names.size());
+      return;
+    }
+    for (QVariant& v : values)
+      if (v.isValid()) v = QVariant();
+  }
 
   void Prepare() {
     sqlite3* db = Db();
     if (stmt) return;
-    TCompiledStatement cached = connection->d->cache.Take(sql);
-    if (cached.stmt) {
+    TStatementCache& cache = connection->d->cache;
+    if (cache.Take(sql, entry)) {
+      TCompiledStatement& cached = TStatementCache::Compiled(entry);
       stmt = cached.stmt;
-      bindMap = std::move(cached.bindMap);
+      bindMap = cached.bindMap;
       // The names came from this cached form: the map fits them as it is.
       if (SameList(names, cached.names)) return;
       // The names of the cached form; values already set keep their names.
@@ -150,6 +157,8 @@ struct TDpuQuery::Impl final : TStatementLink {
         }
       for (int& idx : bindMap)
         if (idx >= 0) idx = IndexOf(cached.names[idx]);
+      cached.names = names;
+      cached.bindMap = bindMap;
       return;
     }
     const QByteArray text = sql.text.toUtf8();
@@ -187,6 +196,9 @@ struct TDpuQuery::Impl final : TStatementLink {
       }
       bindMap[i - 1] = idx;
     }
+    entry = cache.Add(sql, stmt);
+    TStatementCache::Compiled(entry).names = names;
+    TStatementCache::Compiled(entry).bindMap = bindMap;
   }
 
   void Bind(sqlite3* db) {

@@ -173,6 +173,34 @@ TEST_F(DpuBatchTest, ATextChangedAfterItWasGivenRunsAsChangedWithItsOwnParameter
   EXPECT_EQ(sqlite3_changes(fOther), 1);
 }
 
+TEST_F(DpuBatchTest, KeptStatementsAreBoundedAndOneInUseIsNeverLetGo) {
+  TDpuQuery holder(&fConn), other(&fConn);
+  holder.SetSQL(QStringLiteral("INSERT INTO person(name, n) VALUES(:name, :n)"));
+  holder.Prepare();  // in use from here on, the oldest of all
+  const auto text = [](int i) { return QStringLiteral("SELECT count(*) + %1 FROM person").arg(i); };
+  for (int i = 0; i < 200; ++i) {
+    other.SetSQL(text(i));
+    other.Open();
+  }
+  other.SetSQL(QStringLiteral("SELECT 1"));  // gives the last one back
+  const int before = fConn.Compilations();
+  // The most recently used texts are still kept ...
+  for (int i = 199; i >= 150; --i) {
+    other.SetSQL(text(i));
+    other.Open();
+    EXPECT_EQ(other.Field(0).toInt(), i);
+  }
+  EXPECT_EQ(fConn.Compilations(), before);
+  // ... the oldest went.
+  other.SetSQL(text(0));
+  other.Open();
+  EXPECT_EQ(fConn.Compilations(), before + 1);
+  // The statement held all along still runs.
+  holder.SetParam(QStringLiteral("name"), QStringLiteral("kept"));
+  holder.ExecSQL();
+  EXPECT_EQ(Names(), QStringList{QStringLiteral("kept")});
+}
+
 TEST_F(DpuBatchTest, AFailedItemIsUndoneAloneAndTheOthersAreCommittedTogether) {
   TDpuWriteBatch batch(&fConn, 60 * 1000);
   TDpuQuery q(&fConn);
