@@ -3,14 +3,11 @@
 #include "platform/dpudb/DpuConnectionImpl.h"
 #include "platform/dpudb/DpuResultPacket.h"
 #include "platform/dpudb/DpuSqlText.h"
-
-#include <QDate>
-#include <QDateTime>
-#include <QTime>
-
-#include <sqlite3.h>
+#include "platform/dpudb/DpuValue.h"
 
 #include <QVarLengthArray>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -206,68 +203,7 @@ struct TDpuQuery::Impl final : TStatementLink {
     if (bound.size() < bindMap.size()) bound.resize(bindMap.size());
     for (int i = 0; i < bindMap.size(); ++i) {
       const QVariant& v = bindMap[i] < 0 ? unset : values[bindMap[i]];
-      int rc;
-      const int pos = i + 1;
-      if (VarIsClear(v)) {
-        rc = sqlite3_bind_null(stmt, pos);
-      } else {
-        switch (v.metaType().id()) {
-          case QMetaType::Bool:
-            rc = sqlite3_bind_int64(stmt, pos, v.toBool() ? 1 : 0);
-            break;
-          case QMetaType::Int:
-            rc = sqlite3_bind_int64(stmt, pos, *static_cast<const int*>(v.constData()));
-            break;
-          case QMetaType::LongLong:
-            rc = sqlite3_bind_int64(stmt, pos, *static_cast<const qlonglong*>(v.constData()));
-            break;
-          case QMetaType::Double:
-          case QMetaType::Float:
-            rc = sqlite3_bind_double(stmt, pos, v.toDouble());
-            break;
-          case QMetaType::QByteArray: {
-            const QByteArray& b = bound[i] = v.toByteArray();
-            rc = sqlite3_bind_blob64(stmt, pos, b.constData(), sqlite3_uint64(b.size()), SQLITE_STATIC);
-            break;
-          }
-          default: {
-            if (VarIsInteger(v)) {
-              rc = sqlite3_bind_int64(stmt, pos, v.toLongLong());
-              break;
-            }
-            QByteArray& u = bound[i];
-            if (v.metaType().id() == QMetaType::QString)
-              u = static_cast<const QString*>(v.constData())->toUtf8();
-            else if (v.metaType().id() == QMetaType::QDate)
-              u = v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
-            else if (v.metaType().id() == QMetaType::QDateTime)
-              u = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
-            else if (v.metaType().id() == QMetaType::QTime)
-              u = v.toTime().toString(QStringLiteral("HH:mm:ss")).toUtf8();
-            else
-              u = v.toString().toUtf8();
-            rc = sqlite3_bind_text64(stmt, pos, u.constData(), sqlite3_uint64(u.size()), SQLITE_STATIC, SQLITE_UTF8);
-            break;
-          }
-        }
-      }
-      if (rc != SQLITE_OK) FailWith(db);
-    }
-  }
-
-  static QVariant ColumnValue(sqlite3_stmt* s, int i) {
-    switch (sqlite3_column_type(s, i)) {
-      case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(s, i)));
-      case SQLITE_FLOAT: return QVariant(sqlite3_column_double(s, i));
-      case SQLITE_TEXT: {
-        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-        return QVariant(QString::fromUtf8(t, sqlite3_column_bytes(s, i)));
-      }
-      case SQLITE_BLOB: {
-        const auto* b = static_cast<const char*>(sqlite3_column_blob(s, i));
-        return QVariant(QByteArray(b, sqlite3_column_bytes(s, i)));
-      }
-      default: return VarNull();
+      if (BindValue(stmt, i + 1, v, bound[i]) != SQLITE_OK) FailWith(db);
     }
   }
 
