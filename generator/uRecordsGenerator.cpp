@@ -105,12 +105,38 @@ void TRecordsGenerator::AbortIfSourceFailed() const {
   if (fSourceFailed && !fSource->Active()) Abort();
 }
 
+TRecordsGenerator::TParamPositions& TRecordsGenerator::ParamPositions() {
+  // A writer switches between a few texts: one list of positions each.
+  static constexpr size_t kLists = 16;
+  const QStringList params = fQuery->ParamNames();
+  for (TParamPositions& p : fParamPositions)
+    if (p.Params.constData() == params.constData() && p.Params.size() == params.size()) return p;
+  TParamPositions fresh{params, {}, {}};
+  if (fParamPositions.size() < kLists) return fParamPositions.emplace_back(std::move(fresh));
+  TParamPositions& reused = fParamPositions[fNextParamPositions];
+  fNextParamPositions = (fNextParamPositions + 1) % kLists;
+  return reused = std::move(fresh);
+}
+
 void TRecordsGenerator::AssignParams(TClientDataSet* DataSet) {
   fQuery->ClearParams();
+  TParamPositions& positions = ParamPositions();
   const int count = DataSet->FieldCount();
+  if (positions.Fields.size() < count) {
+    positions.Fields.resize(count);
+    positions.Positions.resize(count);
+  }
   for (int i = 0; i < count; ++i) {
     TField* field = DataSet->Field(i);
-    const int param = fQuery->ParamIndex(field->FieldName());
+    // A position found before holds while the field keeps its name (the
+    // same text: names of fields do not change in place).
+    const QString& name = field->FieldName();
+    QString& known = positions.Fields[i];
+    if (known.constData() != name.constData() || known.size() != name.size() || known.isNull()) {
+      known = name;
+      positions.Positions[i] = fQuery->ParamIndex(name);
+    }
+    const int param = positions.Positions[i];
     if (param < 0) continue;
     const QVariant value = field->Value();
     // Only a text (or bytes) can read "NULL"; numbers and dates never do.

@@ -15,10 +15,13 @@
 #include "platform/dpudb/DpuWriteBatch.h"
 
 #include <QString>
+#include <QStringList>
+#include <QVector>
 #include <QVariant>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // Cyrillic letters that look like Latin capitals (ЕТОРУАНКХСВМ), in either
 // case, replaced by those capitals; every other character stays.
@@ -131,6 +134,19 @@ class TRecordsGenerator {
   std::unique_ptr<platform::TDpuWriteBatch> fBatch;
   int fSkipped = 0;
   int fIdChunkSize;
+
+ private:
+  // The parameter position of each source field, for one parameter list of
+  // fQuery: worked out when a field is first met with that list, so rows
+  // after the first do not look their fields up again.
+  struct TParamPositions {
+    QStringList Params;        // the list (one shared copy, not only equal)
+    QVector<QString> Fields;   // field names by field index
+    QVector<int> Positions;    // their parameter positions, -1 for none
+  };
+  TParamPositions& ParamPositions();
+  std::vector<TParamPositions> fParamPositions;
+  size_t fNextParamPositions = 0;
 };
 
 // A record generator "class": makes the generator of one kind, initialised.

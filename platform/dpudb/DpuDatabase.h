@@ -3,7 +3,8 @@
 // only, and a statement that runs one SQL text at a time with named
 // parameters (:name). Errors carry SQLite's own text (for a database that
 // another connection holds: "database is locked"). Every statement commits by
-// itself unless a transaction was started explicitly.
+// itself unless a transaction was started explicitly. A connection and its
+// queries are used by one thread at a time.
 
 #include "platform/core/Exceptions.h"
 #include "platform/dataset/AppServer.h"

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -109,6 +110,95 @@ TEST_F(DpuBatchTest, TextsSeenBeforeAreNotCompiledAgainByAnyQueryAndKeepNoValues
   a.SetSQL(count);
   a.Open();
   EXPECT_EQ(fConn.Compilations() - reopened, 1);
+}
+
+TEST_F(DpuBatchTest, TextsBoundKeepTheirValuesAcrossRunsAndQueriesSharingAStatement) {
+  TDpuQuery a(&fConn), b(&fConn);
+  const QString insert = QStringLiteral("INSERT INTO person(name, n) VALUES(:name, :n)");
+  const QString count = QStringLiteral("SELECT count(*) FROM person");
+  QStringList expected;
+  for (int i = 0; i < 3; ++i) {
+    a.SetSQL(insert);
+    {
+      // The value's own text is gone before the run.
+      QString name = QStringLiteral("a%1").arg(i);
+      a.SetParam(QStringLiteral("name"), name);
+      name.fill(u'#');
+    }
+    a.SetParam(QStringLiteral("n"), QDate(2024, 1, i + 1));
+    a.ExecSQL();
+    a.SetParam(QStringLiteral("name"), QStringLiteral("a%1 again").arg(i));
+    a.ExecSQL();  // n keeps its value
+    a.SetSQL(count);
+    a.Open();
+    // The other query runs the statement the first one gave back.
+    b.SetSQL(insert);
+    b.SetParam(QStringLiteral("NAME"), QByteArray("b") + QByteArray::number(i));
+    b.ExecSQL();
+    b.SetSQL(count);
+    expected << QStringLiteral("a%1").arg(i) << QStringLiteral("a%1 again").arg(i) << QStringLiteral("b%1").arg(i);
+  }
+  EXPECT_EQ(Names(), expected);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(fOther, "SELECT group_concat(typeof(name) || ':' || ifnull(n, '-'), ' ') FROM person",
+                               -1, &st, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+               "text:2024-01-01 text:2024-01-01 blob:- text:2024-01-02 text:2024-01-02 blob:- "
+               "text:2024-01-03 text:2024-01-03 blob:-");
+  sqlite3_finalize(st);
+}
+
+TEST_F(DpuBatchTest, ATextChangedAfterItWasGivenRunsAsChangedWithItsOwnParameters) {
+  TDpuQuery q(&fConn);
+  QString text = QStringLiteral("INSERT INTO person(name) VALUES(:name)");
+  q.SetSQL(text);
+  q.SetParam(QStringLiteral("name"), QStringLiteral("first"));
+  q.ExecSQL();
+  // Same length, changed in place: another text with another parameter.
+  text.replace(QStringLiteral("(name) VALUES(:name)"), QStringLiteral("(n) VALUES(:n)     "));
+  q.SetSQL(text);
+  EXPECT_EQ(q.ParamNames(), QStringList{QStringLiteral("n")});
+  EXPECT_EQ(q.ParamIndex(QStringLiteral("name")), -1);
+  EXPECT_THROW(q.SetParam(QStringLiteral("name"), 1), EDatabaseError);
+  q.SetParam(QStringLiteral("N"), 5);
+  q.ExecSQL();
+  q.SetSQL(QStringLiteral("INSERT INTO person(name) VALUES(:name)"));  // the first text again
+  EXPECT_EQ(q.ParamIndex(QStringLiteral("Name")), 0);
+  q.SetParam(QStringLiteral("name"), QStringLiteral("third"));
+  q.ExecSQL();
+  EXPECT_EQ(Names(), (QStringList{QStringLiteral("first"), QString(), QStringLiteral("third")}));
+  EXPECT_EQ(Other("DELETE FROM person WHERE n = 5 AND name IS NULL"), SQLITE_OK);
+  EXPECT_EQ(sqlite3_changes(fOther), 1);
+}
+
+TEST_F(DpuBatchTest, KeptStatementsAreBoundedAndOneInUseIsNeverLetGo) {
+  TDpuQuery holder(&fConn), other(&fConn);
+  holder.SetSQL(QStringLiteral("INSERT INTO person(name, n) VALUES(:name, :n)"));
+  holder.Prepare();  // in use from here on, the oldest of all
+  const auto text = [](int i) { return QStringLiteral("SELECT count(*) + %1 FROM person").arg(i); };
+  for (int i = 0; i < 200; ++i) {
+    other.SetSQL(text(i));
+    other.Open();
+  }
+  other.SetSQL(QStringLiteral("SELECT 1"));  // gives the last one back
+  const int before = fConn.Compilations();
+  // The most recently used texts are still kept ...
+  for (int i = 199; i >= 150; --i) {
+    other.SetSQL(text(i));
+    other.Open();
+    EXPECT_EQ(other.Field(0).toInt(), i);
+  }
+  EXPECT_EQ(fConn.Compilations(), before);
+  // ... the oldest went.
+  other.SetSQL(text(0));
+  other.Open();
+  EXPECT_EQ(fConn.Compilations(), before + 1);
+  // The statement held all along still runs.
+  holder.SetParam(QStringLiteral("name"), QStringLiteral("kept"));
+  holder.ExecSQL();
+  EXPECT_EQ(Names(), QStringList{QStringLiteral("kept")});
 }
 
 TEST_F(DpuBatchTest, AFailedItemIsUndoneAloneAndTheOthersAreCommittedTogether) {

@@ -96,6 +96,33 @@ TEST_F(DpuDbTest, ParametersByNameIgnoreCaseAndRepeatedNameBindsEveryOccurrence)
   EXPECT_THROW(sel.FieldByName(QStringLiteral("missing")), EDatabaseError);
 }
 
+TEST_F(DpuDbTest, ParameterNamesMatchWhateverTheirCaseAndNothingElse) {
+  TDpuQuery q(&fConn);
+  q.SetSQL(QStringLiteral("SELECT :Name, :дата, :a_b, :x1, :Straße"));
+  struct Case {
+    QString name;
+    int index;
+  } cases[] = {
+      {"Name", 0},     {"NAME", 0},     {"name", 0},  {"Nam", -1},      {"Names", -1},
+      {"ДАТА", 1},     {"Дата", 1},     {"дата", 1},  {"data", -1},     {"A_B", 2},
+      {"a\x7f" "b", -1}, {"a_c", -1},    {"X1", 3},    {"STRAßE", 4},    {"STRASSE", -1},
+      {"", -1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(q.ParamIndex(c.name), c.index) << c.name.toStdString();
+    EXPECT_EQ(q.HasParam(c.name), c.index >= 0) << c.name.toStdString();
+  }
+  // Set under any spelling, every value is bound where the text names it.
+  for (const auto& c : cases)
+    if (c.index >= 0) q.SetParam(c.name, QStringLiteral("v:") + c.name);
+  q.Open();
+  EXPECT_EQ(q.Field(0).toString(), QStringLiteral("v:name"));
+  EXPECT_EQ(q.Field(1).toString(), QStringLiteral("v:дата"));
+  EXPECT_EQ(q.Field(2).toString(), QStringLiteral("v:A_B"));
+  EXPECT_EQ(q.Field(3).toString(), QStringLiteral("v:X1"));
+  EXPECT_EQ(q.Field(4).toString(), QStringLiteral("v:STRAßE"));
+}
+
 TEST_F(DpuDbTest, ValuesRoundTripWithTheirTypes) {
   const QString quoted = QStringLiteral("O'Brien\"; DROP TABLE person; --");
   const QString cyrillic = QStringLiteral("Ёлкина Юлия Щ. «ё» \\ ДПУ");

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 using namespace frametest;
 using platform::TIntfPtr;
 
@@ -306,6 +308,50 @@ TEST_F(RecordsFrameworkTest, PhoneRulesAndPassportOnASourceWithoutNumbers) {
     EXPECT_EQ(r.value("document_number"), QStringLiteral("1234567")) << c.lastName;
     EXPECT_EQ(r.value("package_id"), qint64(5)) << c.lastName;
   }
+}
+
+// Copies each row into two texts in turn, their parameters in other orders.
+class TTwoTextsGenerator : public TRegisterRecordGenerator {
+ public:
+  using TRegisterRecordGenerator::TRegisterRecordGenerator;
+  QStringList Bound;
+
+ protected:
+  void WriteRecord(platform::TClientDataSet* Source) override {
+    static const QString kFirst = QStringLiteral("SELECT :id, :last_name, :first_name");
+    static const QString kSecond = QStringLiteral("SELECT :FIRST_NAME, :nothing, :ID");
+    for (const QString& text : {kFirst, kSecond, QStringLiteral("SELECT :Last_Name")}) {
+      fQuery->SetSQL(text);
+      AssignParams(Source);
+      QStringList values;
+      for (const QString& name : fQuery->ParamNames()) values << fQuery->Param(name).toString().trimmed();
+      Bound << values.join(QLatin1Char('|'));
+    }
+  }
+};
+
+TEST_F(RecordsFrameworkTest, EachTextTakesEachRowsValuesUnderItsOwnParameters) {
+  auto g = CreateRecordsGenerator<TTwoTextsGenerator>(fDb.Connection(), fHost.AppServer(), nullptr);
+  g->SetIds(kSelected);
+  g->Generate();
+  const int rows = int(g->Bound.size()) / 3;
+  ASSERT_GE(rows, 2) << g->Bound.join(',').toStdString();
+  const QSet<QString> ids{"9001", "9002", "9004", "9005"};
+  QSet<QString> seen;
+  for (int row = 0; row < rows; ++row) {
+    const QStringList first = g->Bound[row * 3].split(QLatin1Char('|'));
+    const QStringList second = g->Bound[row * 3 + 1].split(QLatin1Char('|'));
+    const QString third = g->Bound[row * 3 + 2];
+    ASSERT_EQ(first.size(), 3);
+    ASSERT_EQ(second.size(), 3);
+    EXPECT_TRUE(ids.contains(first[0])) << first.join(',').toStdString();
+    EXPECT_FALSE(first[1].isEmpty());
+    EXPECT_FALSE(first[2].isEmpty());
+    EXPECT_EQ(second, (QStringList{first[2], QString(), first[0]}));
+    EXPECT_EQ(third, first[1]);
+    seen << first[0];
+  }
+  EXPECT_EQ(seen.size(), rows);  // every row its own values
 }
 
 TEST_F(RecordsFrameworkTest, OpenErrorLeavesSourceClosedAndTheWalkFails) {
