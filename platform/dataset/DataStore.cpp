@@ -12,6 +12,7 @@ QString FoldName(const QString& name) { return name.trimmed().toCaseFolded(); }
 
 TDataStore::TDataStore(const QVector<TFieldDef>& fields) : fFields(fields) {
   fHash.resize(fFields.size());
+  fLastLookup.resize(fFields.size());
   for (int i = 0; i < fFields.size(); ++i) {
     fLabels << fFields[i].Name;
     const QString key = FoldName(fFields[i].Name);
@@ -101,14 +102,16 @@ TDataStore::TBucketMap* TDataStore::HashIndex(int field) {
 }
 
 void TDataStore::IndexAdd(int field, TRow* row) {
+  fLastLookup[field].Bucket = nullptr;
   (*fHash[field])[dataset::HashKey(fFields[field].DataType, row->Values[field])].push_back(row);
 }
 
 void TDataStore::IndexRemove(int field, TRow* row, const QVariant& oldValue) {
+  fLastLookup[field].Bucket = nullptr;
   auto& map = *fHash[field];
   auto it = map.find(dataset::HashKey(fFields[field].DataType, oldValue));
   if (it == map.end()) return;
-  auto& bucket = it->second;
+  auto& bucket = it.value();
   auto pos = std::find(bucket.begin(), bucket.end(), row);
   if (pos != bucket.end()) bucket.erase(pos);
   if (bucket.empty()) map.erase(it);
@@ -123,8 +126,12 @@ const std::vector<TRow*>* TDataStore::LookupKey(int field, const QString& key) {
   static const std::vector<TRow*> kEmpty;
   TBucketMap* map = HashIndex(field);
   if (!map) return nullptr;
+  TLastLookup& last = fLastLookup[field];
+  if (last.Bucket && last.Key == key) return last.Bucket;
   auto it = map->find(key);
-  return it == map->end() ? &kEmpty : &it->second;
+  last.Key = key;
+  last.Bucket = it == map->end() ? &kEmpty : &it.value();
+  return last.Bucket;
 }
 
 qsizetype TDataStore::LookupSize(int field, const QVariant& value) {

@@ -83,7 +83,7 @@ class TDataStore {
   void RememberFilterShape(const QString& shape, std::shared_ptr<const dataset::TFilterShape> compiled) const;
 
  private:
-  using TBucketMap = std::unordered_map<QString, std::vector<TRow*>>;
+  using TBucketMap = QHash<QString, std::vector<TRow*>>;
   TBucketMap* HashIndex(int field);
   void IndexAdd(int field, TRow* row);
   void IndexRemove(int field, TRow* row, const QVariant& oldValue);
@@ -98,6 +98,14 @@ class TDataStore {
   // them in a view they have not refreshed yet.
   std::vector<std::unique_ptr<TRow>> fGraveyard;
   std::vector<std::unique_ptr<TBucketMap>> fHash;
+  // The last bucket looked up per field: cursors over one person's rows ask
+  // for the same key again and again (a person's filter, then each group of
+  // it). Forgotten whenever that field's index changes.
+  struct TLastLookup {
+    QString Key;
+    const std::vector<TRow*>* Bucket = nullptr;
+  };
+  std::vector<TLastLookup> fLastLookup;
   std::vector<TStoreListener*> fListeners;
   mutable std::unordered_map<QString, std::shared_ptr<const dataset::TFilterShape>> fFilterShapes;
   int fLiveCount = 0;
