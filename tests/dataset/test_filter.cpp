@@ -246,6 +246,35 @@ TEST(Filter, SwitchingOnMovesToTheFirstRowAndTextWhileOffWaits) {
 
 // The hash index behind an equality filter must follow every change of the
 // rows, whichever cursor made it.
+// The index remembers the bucket it gave last: a key asked for again after
+// rows came, went or grew the index answers with the rows as they are now.
+TEST(Filter, AKeyAskedForAgainSeesTheRowsAsTheyAreNow) {
+  auto ds = People();
+  TClientDataSet other;
+  other.CloneCursor(ds.get());
+  ds->SetFiltered(true);
+  ds->SetFilter("ID = 'A9'");
+  EXPECT_EQ(Ids(*ds), QStringList{});
+  for (int i = 0; i < 300; ++i) {  // enough new keys to make the index grow
+    other.Append();
+    other.FieldByName("ID")->SetAsString(i == 150 ? QStringLiteral("A9") : QStringLiteral("N%1").arg(i));
+    other.Post();
+  }
+  EXPECT_EQ(Ids(*ds), QStringList{"A9"});
+
+  ds->SetFilter("ID = 'A2'");
+  ASSERT_EQ(Ids(*ds), QStringList{"A2"});
+  other.Locate("ID", {"A2"});
+  other.Edit();
+  other.FieldByName("ID")->SetAsString("A7");  // the key's only row leaves it
+  other.Post();
+  EXPECT_EQ(Ids(*ds), QStringList{});
+  other.Edit();
+  other.FieldByName("ID")->SetAsString("A2");  // and comes back
+  other.Post();
+  EXPECT_EQ(Ids(*ds), QStringList{"A2"});
+}
+
 TEST(Filter, EqualityFiltersSeeEditsAppendsAndDeletes) {
   auto ds = People();
   TClientDataSet other;
