@@ -27,12 +27,14 @@ TRow* TClientDataSet::Impl::Current() const {
   return view.empty() ? nullptr : view[std::clamp(pos, 0, int(view.size()) - 1)];
 }
 
-QVariant TClientDataSet::Impl::CurrentValue(int field) {
+const QVariant& TClientDataSet::Impl::CurrentValueRef(int field) {
+  static const QVariant kNull = VarNull();
   CheckActive();
-  if (state == TDataSetState::Edit || state == TDataSetState::Insert) return buffer.value(field, VarNull());
+  if (state == TDataSetState::Edit || state == TDataSetState::Insert)
+    return field >= 0 && field < buffer.size() ? buffer.at(field) : kNull;
   Sync();
   const TRow* row = Current();
-  return row ? row->Values[field] : VarNull();
+  return row ? row->Values.at(field) : kNull;
 }
 
 void TClientDataSet::Impl::EnsureFieldObjects() {

@@ -63,7 +63,10 @@ struct TClientDataSet::Impl : TStoreListener {
   void CheckActive() const;
   void CheckBrowseMode();  // posts a pending edit
   TRow* Current() const;   // null when the view is empty
-  QVariant CurrentValue(int field);
+  QVariant CurrentValue(int field) { return CurrentValueRef(field); }
+  // The value in place, for reading at once: the next change of the cursor
+  // or its rows may move it.
+  const QVariant& CurrentValueRef(int field);
   QString Prefixed(const QString& message) const;
   void Activate(std::shared_ptr<TDataStore> newStore);
   // Moves this cursor to other rows (or none), as a listener of their store.

@@ -17,8 +17,8 @@ int TField::Size() const { return Store().Fields()[fIndex].Size; }
 int TField::Index() const { return fIndex; }
 
 QVariant TField::Value() const { return fDataSet->d->CurrentValue(fIndex); }
-bool TField::IsNull() const { return VarIsClear(Value()); }
-QString TField::AsString() const { return dataset::ValueToString(Value()); }
+bool TField::IsNull() const { return VarIsClear(fDataSet->d->CurrentValueRef(fIndex)); }
+QString TField::AsString() const { return dataset::ValueToString(fDataSet->d->CurrentValueRef(fIndex)); }
 
 int TField::AsInteger() const {
   const qint64 v = AsLargeInt();
@@ -28,15 +28,15 @@ int TField::AsInteger() const {
 }
 
 qint64 TField::AsLargeInt() const {
-  const QVariant v = Value();
+  const QVariant& v = fDataSet->d->CurrentValueRef(fIndex);
   if (v.metaType().id() == QMetaType::QDate || v.metaType().id() == QMetaType::QDateTime)
     throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(dataset::ValueToString(v)));
   return dataset::ValueToLargeInt(v);
 }
 
-double TField::AsFloat() const { return dataset::ValueToFloat(Value()); }
-TDateTime TField::AsDateTime() const { return dataset::ValueToDateTime(Value()); }
-bool TField::AsBoolean() const { return dataset::ValueToBoolean(Value()); }
+double TField::AsFloat() const { return dataset::ValueToFloat(fDataSet->d->CurrentValueRef(fIndex)); }
+TDateTime TField::AsDateTime() const { return dataset::ValueToDateTime(fDataSet->d->CurrentValueRef(fIndex)); }
+bool TField::AsBoolean() const { return dataset::ValueToBoolean(fDataSet->d->CurrentValueRef(fIndex)); }
 
 void TField::SetValue(const QVariant& value) {
   TClientDataSet::Impl& d = *fDataSet->d;
