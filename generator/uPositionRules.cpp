@@ -71,17 +71,21 @@ void FormatSubdivisionName(platform::TClientDataSet* DataSet, int DivisionOutput
 }
 
 void ReverseDivisionPath(const QString& Path, QString& Result) {
-  // The words between backslashes, last first, each trimmed; empty ones
-  // dropped. One pass from the end of the path.
+  // The words between backslashes, last first, each trimmed as Trim does;
+  // empty ones dropped. One pass from the end of the path.
   const QLatin1Char delimiter('\\');
-  qsizetype end = Path.size();
+  const QStringView path(Path);
+  qsizetype end = path.size();
   while (end > 0) {
-    while (end > 0 && Path.at(end - 1) == delimiter) --end;
+    while (end > 0 && path.at(end - 1) == delimiter) --end;
     qsizetype start = end;
-    while (start > 0 && Path.at(start - 1) != delimiter) --start;
-    if (start < end) {
-      const QString word = platform::Trim(Path.mid(start, end - start));
-      if (!word.isEmpty()) Result = Result.isEmpty() ? word : Result + QStringLiteral(" \\ ") + word;
+    while (start > 0 && path.at(start - 1) != delimiter) --start;
+    qsizetype b = start, e = end;
+    while (b < e && path.at(b).unicode() <= 32) ++b;
+    while (e > b && path.at(e - 1).unicode() <= 32) --e;
+    if (b < e) {
+      if (!Result.isEmpty()) Result += QLatin1String(" \\ ");
+      Result += path.mid(b, e - b);
     }
     end = start;
   }

@@ -97,7 +97,7 @@ class TParser {
   // the fields' stored forms) and how each was read; Reusable when the parsed
   // form holds for any other literals of the same kinds (no literal was
   // folded into a constant or read as NULL).
-  std::vector<QVariant>& Values() { return fValues; }
+  TFilter::TValues& Values() { return fValues; }
   std::vector<TFilterShape::TSlot>& Slots() { return fSlots; }
   bool Reusable() const { return fReusable; }
 
@@ -410,7 +410,7 @@ class TParser {
   int fDepth = 0;
   TToken fTok;
   bool fTokBracketed = false;
-  std::vector<QVariant> fValues;
+  TFilter::TValues fValues;
   std::vector<TFilterShape::TSlot> fSlots;
   bool fReusable = true;
 };
@@ -505,7 +505,7 @@ bool ScanShape(const QString& text, QString& shape, std::vector<TLiteral>& liter
 // The values of a known shape's literals, converted as the parser converts
 // them; false when one of them would change the parsed form (a blank text
 // reads as NULL) or does not convert (the parser then gives the error).
-bool ShapeValues(const TFilterShape& shape, const std::vector<TLiteral>& literals, std::vector<QVariant>& values) {
+bool ShapeValues(const TFilterShape& shape, const std::vector<TLiteral>& literals, TFilter::TValues& values) {
   values.resize(literals.size());
   for (size_t i = 0; i < literals.size(); ++i) {
     const TFilterShape::TSlot& slot = shape.Slots[i];
@@ -521,8 +521,8 @@ bool ShapeValues(const TFilterShape& shape, const std::vector<TLiteral>& literal
   return true;
 }
 
-void CollectTerms(const TFilterNode* n, const std::vector<TFieldType>& types, const std::vector<QVariant>& values,
-                  std::vector<TFilter::TEqualTerm>& out) {
+void CollectTerms(const TFilterNode* n, const std::vector<TFieldType>& types, const TFilter::TValues& values,
+                  QVarLengthArray<TFilter::TEqualTerm, 4>& out) {
   if (n->Kind == TFilterNode::And) {
     for (const auto& o : n->Operands) CollectTerms(o.get(), types, values, out);
   } else if (n->Kind == TFilterNode::CmpLit && n->Op == TCmpOp::Eq && types[n->Field] != TFieldType::Unknown) {
@@ -534,7 +534,7 @@ void CollectTerms(const TFilterNode* n, const std::vector<TFieldType>& types, co
 }
 
 bool Eval(const TFilterNode* n, const TRow& row, const std::vector<TFieldType>& types,
-          const std::vector<QVariant>& values) {
+          const TFilter::TValues& values) {
   switch (n->Kind) {
     case TFilterNode::And:
       for (const auto& o : n->Operands)
@@ -575,7 +575,8 @@ bool Eval(const TFilterNode* n, const TRow& row, const std::vector<TFieldType>& 
 }  // namespace
 
 std::shared_ptr<const TFilter> TFilter::Compile(const QString& text, const TDataStore& store) {
-  std::shared_ptr<TFilter> f(new TFilter());
+  struct TMade : TFilter {};  // the filter and its count in one allocation
+  std::shared_ptr<TFilter> f = std::make_shared<TMade>();
   f->fText = text;
   // Scratch space kept from call to call: a filter set again and again
   // costs no allocation for its shape.
@@ -601,7 +602,6 @@ std::shared_ptr<const TFilter> TFilter::Compile(const QString& text, const TData
       store.RememberFilterShape(shapeText, shape);
     f->fShape = std::move(shape);
   }
-  f->fTerms.reserve(4);
   CollectTerms(f->fShape->Root.get(), f->fShape->Types, f->fValues, f->fTerms);
   return f;
 }

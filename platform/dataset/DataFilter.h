@@ -24,6 +24,7 @@
 #include "platform/dataset/DataStore.h"
 
 #include <QString>
+#include <QVarLengthArray>
 #include <QVariant>
 #include <memory>
 #include <vector>
@@ -35,6 +36,10 @@ struct TFilterShape;
 
 class TFilter {
  public:
+  // A filter is made again for every text set, so its few parts are kept
+  // inline instead of in allocations of their own.
+  using TValues = QVarLengthArray<QVariant, 4>;
+
   struct TEqualTerm {
     int Field;
     QVariant Value;  // stored form of the field's type
@@ -51,15 +56,15 @@ class TFilter {
   bool Matches(const TRow& row) const;
   // field = literal conditions that every matching row satisfies (the
   // top-level AND conjuncts), for answering the filter from hash indexes.
-  const std::vector<TEqualTerm>& EqualTerms() const { return fTerms; }
+  const QVarLengthArray<TEqualTerm, 4>& EqualTerms() const { return fTerms; }
   const QString& Text() const { return fText; }
 
  private:
   TFilter() = default;
   QString fText;
   std::shared_ptr<const TFilterShape> fShape;  // the parsed text, shared by texts of one shape
-  std::vector<QVariant> fValues;               // its literals, in the fields' stored forms
-  std::vector<TEqualTerm> fTerms;
+  TValues fValues;                             // its literals, in the fields' stored forms
+  QVarLengthArray<TEqualTerm, 4> fTerms;
 };
 
 }  // namespace platform::dataset
