@@ -8,7 +8,10 @@
 //   pu1 N=.. rows=.. total=.. host=.. write=.. floor_b=..
 //   growth pu2 T(2N)/T(N)=..
 // Options: --persons 5000,10000,20000 (the default), --keep DIR to keep the
-// databases (host.fdb and data.db per N) in DIR.
+// databases (host.fdb and data.db per N) in DIR, --repeat K to run each
+// export and its floors K times (each into a fresh data.db) and give the
+// median of each figure (a machine shared with other work varies from one
+// second to the next).
 
 #include "bench/data/SyntheticHost.h"
 #include "generator/uPU1PackageGenerator.h"
@@ -31,9 +34,11 @@
 #include <sqlite3.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <vector>
 
 using namespace platform;
 
@@ -158,9 +163,112 @@ qint64 CountRows(const QString& path, const QStringList& tables) {
 const QStringList kPu2Tables = {"second_pu", "second_pu_hire_dismiss", "second_pu_r2", "second_pu_r2_position",
                                 "second_pu_r2_qualification"};
 
-struct TPu2Result {
-  double total = 0;
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+struct TPu2Run {
+  qint64 persons = 0, rows = 0;
+  double total = 0, host = 0, write = 0, floorA = 0, floorB = 0;
 };
+
+struct TPu1Run {
+  qint64 rows = 0;
+  double total = 0, host = 0, write = 0, floorB = 0;
+};
+
+const TOrganization kOrganization(1, QStringLiteral("100000001"), QStringLiteral("200000001"));
+
+// ПУ-2: every person, every include, no review form; then the floors.
+TPu2Run RunPu2(const QString& dir, const QString& hostPath, const QString& dataPath) {
+  TPu2Run run;
+  auto host = TIntfPtr<THostServer>(new THostServer(hostPath));
+  host->Open();
+  auto timed = TIntfPtr<TTimedServer>(new TTimedServer(TIntfPtr<IAppServer>(host.get())));
+  TDpuConnection dpu;
+  dpu.SetDatabase(dataPath);
+  dpu.Open();
+  auto clock = TIntfPtr<TWalkClock>(new TWalkClock);
+  TIntfPtr<IPackageGenerator> g(new TPU2PackageGenerator(&dpu, TIntfPtr<IAppServer>(timed.get()), &kOrganization));
+  g->SetInternalWorkers(QStringLiteral("2202"))
+      ->SetExternalWorkers(QStringLiteral("2203"))
+      ->SetGeneralPlace(QStringLiteral("2201"))
+      ->SetWorkerCategories(QStringLiteral("1"))
+      ->SetExcludedOperations(QStringLiteral("-9876543"))
+      ->SetPositionOutput(1)
+      ->SetDivisionOutput(4)
+      ->SetIncludeHire(true)
+      ->SetIncludeDismiss(true)
+      ->SetIncludeMovement(true)
+      ->SetDateFrom(EncodeDate(benchdata::kYear, 4, 1))
+      ->SetDateTo(EncodeDate(benchdata::kYear, 6, 30))
+      ->SetProgress(TIntfPtr<IProgressIntf>(clock.get()));
+  QElapsedTimer total;
+  total.start();
+  g->Generate(false, QVariant(), benchdata::kYear, benchdata::kQuarter);
+  run.total = Seconds(total);
+  run.write = Seconds(clock->Walk);
+  run.host = timed->Host;
+  dpu.Close();
+  run.persons = CountRows(dataPath, {"second_pu"});
+  run.rows = CountRows(dataPath, kPu2Tables);
+
+  // floor (a): the five host texts alone.
+  TDpuConnection none;
+  auto texts = CreateRecordsGenerator<TPU2Section2RecordGenerator>(&none, nullptr, nullptr);
+  texts->SetYear(benchdata::kYear);
+  texts->SetQuarter(benchdata::kQuarter);
+  texts->SetInternalWorkers(QStringLiteral("2202"));
+  texts->SetExternalWorkers(QStringLiteral("2203"));
+  texts->SetGeneralPlace(QStringLiteral("2201"));
+  texts->SetWorkerCategories(QStringLiteral("1"));
+  texts->SetExcludedOperations(QStringLiteral("-9876543"));
+  texts->SetPositionOutput(1);
+  texts->SetDivisionOutput(4);
+  texts->SetIncludeHire(QStringLiteral("1"));
+  texts->SetIncludeDismiss(QStringLiteral("1"));
+  texts->SetIncludeMovement(QStringLiteral("1"));
+  texts->SetDateFrom(EncodeDate(benchdata::kYear, 4, 1));
+  texts->SetDateTo(EncodeDate(benchdata::kYear, 6, 30));
+  const QStringList sql = {texts->BuildSQL(pu2queries::MainSQL()),
+                           texts->BuildSQL(pu2queries::HireDismissSQL(), QStringLiteral("A")),
+                           texts->BuildSQL(pu2queries::PositionIdsSQL()),
+                           texts->BuildSQL(pu2queries::PositionSQL()),
+                           texts->BuildSQL(pu2queries::QualificationSQL(), QStringLiteral("A"))};
+  QElapsedTimer floorA;
+  floorA.start();
+  for (const QString& text : sql) {
+    TDataPacket packet;
+    host->GetRecords(QStringLiteral("dspQuery"), text, packet);
+  }
+  run.floorA = Seconds(floorA);
+  run.floorB = InsertFloor(dataPath, QDir(dir).filePath(QStringLiteral("floor.db")), kPu2Tables);
+  return run;
+}
+
+// ПУ-1: every card as one selection; then the floor.
+TPu1Run RunPu1(const QString& dir, const QString& hostPath, const QString& dataPath, int n) {
+  TPu1Run run;
+  auto host = TIntfPtr<THostServer>(new THostServer(hostPath));
+  auto timed = TIntfPtr<TTimedServer>(new TTimedServer(TIntfPtr<IAppServer>(host.get())));
+  TDpuConnection dpu;
+  dpu.SetDatabase(dataPath);
+  dpu.Open();
+  auto clock = TIntfPtr<TWalkClock>(new TWalkClock);
+  TIntfPtr<IPackageGenerator> g = CreatePU1Generator(0, &dpu, TIntfPtr<IAppServer>(timed.get()), &kOrganization);
+  g->SetProgress(TIntfPtr<IProgressIntf>(clock.get()));
+  QElapsedTimer total;
+  total.start();
+  g->GenerateForIds(QVariant(benchdata::CardIds(n)));
+  run.total = Seconds(total);
+  run.write = Seconds(clock->Walk);
+  run.host = timed->Host;
+  dpu.Close();
+  run.rows = CountRows(dataPath, {"first_pu"});
+  run.floorB = InsertFloor(dataPath, QDir(dir).filePath(QStringLiteral("floor1.db")), {"first_pu"});
+  return run;
+}
 
 }  // namespace
 
@@ -168,6 +276,7 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QList<int> sizes = {5000, 10000, 20000};
   QString keep;
+  int repeat = 1;
   const QStringList args = app.arguments();
   for (int i = 1; i < args.size(); ++i) {
     if (args[i] == QLatin1String("--persons") && i + 1 < args.size()) {
@@ -175,8 +284,10 @@ int main(int argc, char** argv) {
       for (const QString& part : args[++i].split(QLatin1Char(','), Qt::SkipEmptyParts)) sizes << part.toInt();
     } else if (args[i] == QLatin1String("--keep") && i + 1 < args.size()) {
       keep = args[++i];
+    } else if (args[i] == QLatin1String("--repeat") && i + 1 < args.size() && args[i + 1].toInt() > 0) {
+      repeat = args[++i].toInt();
     } else {
-      std::fprintf(stderr, "usage: bench_export [--persons 5000,10000,20000] [--keep DIR]\n");
+      std::fprintf(stderr, "usage: bench_export [--persons 5000,10000,20000] [--keep DIR] [--repeat K]\n");
       return 2;
     }
   }
@@ -213,101 +324,39 @@ int main(int argc, char** argv) {
     const QString hostPath = QDir(dir).filePath(QStringLiteral("host.fdb"));
     QFile::copy(growing, hostPath);
     const QString dataPath = QDir(dir).filePath(QStringLiteral("data.db"));
-    hostdata::CreateDemoDpuDatabase(dataPath);
-    const TOrganization organization(1, QStringLiteral("100000001"), QStringLiteral("200000001"));
 
-    // --- ПУ-2: every person, every include, no review form ---------------
-    {
-      auto host = TIntfPtr<THostServer>(new THostServer(hostPath));
-      host->Open();
-      auto timed = TIntfPtr<TTimedServer>(new TTimedServer(TIntfPtr<IAppServer>(host.get())));
-      TDpuConnection dpu;
-      dpu.SetDatabase(dataPath);
-      dpu.Open();
-      auto clock = TIntfPtr<TWalkClock>(new TWalkClock);
-      TIntfPtr<IPackageGenerator> g(new TPU2PackageGenerator(&dpu, TIntfPtr<IAppServer>(timed.get()), &organization));
-      g->SetInternalWorkers(QStringLiteral("2202"))
-          ->SetExternalWorkers(QStringLiteral("2203"))
-          ->SetGeneralPlace(QStringLiteral("2201"))
-          ->SetWorkerCategories(QStringLiteral("1"))
-          ->SetExcludedOperations(QStringLiteral("-9876543"))
-          ->SetPositionOutput(1)
-          ->SetDivisionOutput(4)
-          ->SetIncludeHire(true)
-          ->SetIncludeDismiss(true)
-          ->SetIncludeMovement(true)
-          ->SetDateFrom(EncodeDate(benchdata::kYear, 4, 1))
-          ->SetDateTo(EncodeDate(benchdata::kYear, 6, 30))
-          ->SetProgress(TIntfPtr<IProgressIntf>(clock.get()));
-      QElapsedTimer total;
-      total.start();
-      g->Generate(false, QVariant(), benchdata::kYear, benchdata::kQuarter);
-      const double totalSeconds = Seconds(total);
-      const double write = Seconds(clock->Walk);
-      dpu.Close();
-      const qint64 persons = CountRows(dataPath, {"second_pu"});
-      const qint64 rows = CountRows(dataPath, kPu2Tables);
-
-      // floor (a): the five host texts alone.
-      TDpuConnection none;
-      auto texts = CreateRecordsGenerator<TPU2Section2RecordGenerator>(&none, nullptr, nullptr);
-      texts->SetYear(benchdata::kYear);
-      texts->SetQuarter(benchdata::kQuarter);
-      texts->SetInternalWorkers(QStringLiteral("2202"));
-      texts->SetExternalWorkers(QStringLiteral("2203"));
-      texts->SetGeneralPlace(QStringLiteral("2201"));
-      texts->SetWorkerCategories(QStringLiteral("1"));
-      texts->SetExcludedOperations(QStringLiteral("-9876543"));
-      texts->SetPositionOutput(1);
-      texts->SetDivisionOutput(4);
-      texts->SetIncludeHire(QStringLiteral("1"));
-      texts->SetIncludeDismiss(QStringLiteral("1"));
-      texts->SetIncludeMovement(QStringLiteral("1"));
-      texts->SetDateFrom(EncodeDate(benchdata::kYear, 4, 1));
-      texts->SetDateTo(EncodeDate(benchdata::kYear, 6, 30));
-      const QStringList sql = {texts->BuildSQL(pu2queries::MainSQL()),
-                               texts->BuildSQL(pu2queries::HireDismissSQL(), QStringLiteral("A")),
-                               texts->BuildSQL(pu2queries::PositionIdsSQL()),
-                               texts->BuildSQL(pu2queries::PositionSQL()),
-                               texts->BuildSQL(pu2queries::QualificationSQL(), QStringLiteral("A"))};
-      QElapsedTimer floorA;
-      floorA.start();
-      for (const QString& text : sql) {
-        TDataPacket packet;
-        host->GetRecords(QStringLiteral("dspQuery"), text, packet);
-      }
-      const double floorASeconds = Seconds(floorA);
-      const double floorB = InsertFloor(dataPath, QDir(dir).filePath(QStringLiteral("floor.db")), kPu2Tables);
-      pu2Totals[n] = totalSeconds;
-      std::printf("pu2 N=%d persons=%lld rows=%lld total=%.2f host=%.2f write=%.2f floor_a=%.2f floor_b=%.2f "
-                  "ratio=%.2f rss_mb=%.0f\n",
-                  n, persons, rows, totalSeconds, timed->Host, write, floorASeconds, floorB,
-                  totalSeconds / (floorASeconds + floorB), PeakRssMb());
-      std::fflush(stdout);
+    // Each run starts from a fresh data.db: ПУ-2 first, then ПУ-1 into it.
+    std::vector<TPu2Run> pu2;
+    std::vector<TPu1Run> pu1;
+    for (int r = 0; r < repeat; ++r) {
+      QFile::remove(dataPath);
+      hostdata::CreateDemoDpuDatabase(dataPath);
+      pu2.push_back(RunPu2(dir, hostPath, dataPath));
+      pu1.push_back(RunPu1(dir, hostPath, dataPath, n));
     }
-
-    // --- ПУ-1: every card as one selection ---------------------------------
-    {
-      auto host = TIntfPtr<THostServer>(new THostServer(hostPath));
-      auto timed = TIntfPtr<TTimedServer>(new TTimedServer(TIntfPtr<IAppServer>(host.get())));
-      TDpuConnection dpu;
-      dpu.SetDatabase(dataPath);
-      dpu.Open();
-      auto clock = TIntfPtr<TWalkClock>(new TWalkClock);
-      TIntfPtr<IPackageGenerator> g = CreatePU1Generator(0, &dpu, TIntfPtr<IAppServer>(timed.get()), &organization);
-      g->SetProgress(TIntfPtr<IProgressIntf>(clock.get()));
-      QElapsedTimer total;
-      total.start();
-      g->GenerateForIds(QVariant(benchdata::CardIds(n)));
-      const double totalSeconds = Seconds(total);
-      const double write = Seconds(clock->Walk);
-      dpu.Close();
-      const qint64 rows = CountRows(dataPath, {"first_pu"});
-      const double floorB = InsertFloor(dataPath, QDir(dir).filePath(QStringLiteral("floor1.db")), {"first_pu"});
-      std::printf("pu1 N=%d rows=%lld total=%.2f host=%.2f write=%.2f floor_b=%.2f\n", n, rows, totalSeconds,
-                  timed->Host, write, floorB);
-      std::fflush(stdout);
-    }
+    auto median2 = [&](double TPu2Run::*field) {
+      std::vector<double> v;
+      for (const TPu2Run& run : pu2) v.push_back(run.*field);
+      return Median(v);
+    };
+    auto median1 = [&](double TPu1Run::*field) {
+      std::vector<double> v;
+      for (const TPu1Run& run : pu1) v.push_back(run.*field);
+      return Median(v);
+    };
+    std::vector<double> ratios;
+    for (const TPu2Run& run : pu2) ratios.push_back(run.total / (run.floorA + run.floorB));
+    const double pu2Total = median2(&TPu2Run::total);
+    pu2Totals[n] = pu2Total;
+    std::printf("pu2 N=%d persons=%lld rows=%lld total=%.2f host=%.2f write=%.2f floor_a=%.2f floor_b=%.2f "
+                "ratio=%.2f rss_mb=%.0f\n",
+                n, pu2.front().persons, pu2.front().rows, pu2Total, median2(&TPu2Run::host),
+                median2(&TPu2Run::write), median2(&TPu2Run::floorA), median2(&TPu2Run::floorB), Median(ratios),
+                PeakRssMb());
+    std::printf("pu1 N=%d rows=%lld total=%.2f host=%.2f write=%.2f floor_b=%.2f\n", n, pu1.front().rows,
+                median1(&TPu1Run::total), median1(&TPu1Run::host), median1(&TPu1Run::write),
+                median1(&TPu1Run::floorB));
+    std::fflush(stdout);
   }
   for (const int n : sizes)
     if (pu2Totals.count(2 * n))
