@@ -82,6 +82,34 @@ class TWalkClock : public TInterfacedObject<IProgressIntf> {
   QElapsedTimer Walk;
 };
 
+struct TTable {
+  QByteArray insert;
+  int columns = 0;
+  std::vector<std::vector<QByteArray>> rows;  // null: a null QByteArray
+};
+
+// The timed part of the floor (a function of its own, so that an
+// instruction count can be taken of it alone).
+[[gnu::noinline]] void InsertRows(sqlite3* dst, const std::vector<TTable>& data) {
+  sqlite3_exec(dst, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  for (const TTable& t : data) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(dst, t.insert.constData(), -1, &st, nullptr);
+    for (const auto& row : t.rows) {
+      for (int i = 0; i < t.columns; ++i) {
+        if (row[i].isNull())
+          sqlite3_bind_null(st, i + 1);
+        else
+          sqlite3_bind_text(st, i + 1, row[i].constData(), int(row[i].size()), SQLITE_STATIC);
+      }
+      sqlite3_step(st);
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_exec(dst, "COMMIT", nullptr, nullptr, nullptr);
+}
+
 // Every row of the tables, copied into a fresh data.db with prepared
 // statements in one transaction; the seconds it took.
 double InsertFloor(const QString& from, const QString& scratch, const QStringList& tables) {
@@ -92,11 +120,6 @@ double InsertFloor(const QString& from, const QString& scratch, const QStringLis
   sqlite3_open_v2(QFile::encodeName(from).constData(), &src, SQLITE_OPEN_READONLY, nullptr);
   sqlite3_open_v2(QFile::encodeName(scratch).constData(), &dst, SQLITE_OPEN_READWRITE, nullptr);
   // The rows are read first, so only the inserts are timed.
-  struct TTable {
-    QByteArray insert;
-    int columns = 0;
-    std::vector<std::vector<QByteArray>> rows;  // null: a null QByteArray
-  };
   std::vector<TTable> data;
   for (const QString& table : tables) {
     TTable t;
@@ -124,23 +147,7 @@ double InsertFloor(const QString& from, const QString& scratch, const QStringLis
   sqlite3_exec(dst, "PRAGMA foreign_keys = OFF", nullptr, nullptr, nullptr);
   QElapsedTimer timer;
   timer.start();
-  sqlite3_exec(dst, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-  for (const TTable& t : data) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(dst, t.insert.constData(), -1, &st, nullptr);
-    for (const auto& row : t.rows) {
-      for (int i = 0; i < t.columns; ++i) {
-        if (row[i].isNull())
-          sqlite3_bind_null(st, i + 1);
-        else
-          sqlite3_bind_text(st, i + 1, row[i].constData(), int(row[i].size()), SQLITE_STATIC);
-      }
-      sqlite3_step(st);
-      sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-  }
-  sqlite3_exec(dst, "COMMIT", nullptr, nullptr, nullptr);
+  InsertRows(dst, data);
   const double seconds = Seconds(timer);
   sqlite3_close(dst);
   return seconds;
