@@ -71,7 +71,7 @@ void FormatSubdivisionName(platform::TClientDataSet* DataSet, int DivisionOutput
 }
 
 void ReverseDivisionPath(const QString& Path, QString& Result) {
-  // The words between backslashes, last first, each trimmed as Trim does;
+  // The words between backslashes, last first, each trimmed;
   // empty ones dropped. One pass from the end of the path.
   const QLatin1Char delimiter('\\');
   const QStringView path(Path);
@@ -80,12 +80,10 @@ void ReverseDivisionPath(const QString& Path, QString& Result) {
     while (end > 0 && path.at(end - 1) == delimiter) --end;
     qsizetype start = end;
     while (start > 0 && path.at(start - 1) != delimiter) --start;
-    qsizetype b = start, e = end;
-    while (b < e && path.at(b).unicode() <= 32) ++b;
-    while (e > b && path.at(e - 1).unicode() <= 32) --e;
-    if (b < e) {
+    const QStringView word = platform::TrimView(path.mid(start, end - start));
+    if (!word.isEmpty()) {
       if (!Result.isEmpty()) Result += QLatin1String(" \\ ");
-      Result += path.mid(b, e - b);
+      Result += word;
     }
     end = start;
   }

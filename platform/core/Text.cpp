@@ -6,11 +6,16 @@ namespace platform {
 
 bool SameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-QString Trim(const QString& s) {
+QStringView TrimView(QStringView s) {
   qsizetype b = 0, e = s.size();
   while (b < e && s.at(b).unicode() <= 32) ++b;
   while (e > b && s.at(e - 1).unicode() <= 32) --e;
   return s.mid(b, e - b);
+}
+
+QString Trim(const QString& s) {
+  const QStringView t = TrimView(s);
+  return t.size() == s.size() ? s : t.toString();
 }
 
 QString ReplaceTextIgnoreCase(const QString& s, const QString& from, const QString& to) {

@@ -10,6 +10,8 @@ namespace platform {
 bool SameText(const QString& a, const QString& b);
 // Trims blanks and control characters (code points <= 32) from both ends.
 QString Trim(const QString& s);
+// The same, as a view into the text (no copy).
+QStringView TrimView(QStringView s);
 // Replaces every occurrence of from by to, letters compared without regard to case.
 QString ReplaceTextIgnoreCase(const QString& s, const QString& from, const QString& to);
 // Integer from decimal text; EConvertError naming the text when it is not one

@@ -38,7 +38,9 @@ inline bool SameData(const QString& a, const QString& b) {
 inline bool operator==(const TSqlKey& a, const TSqlKey& b) {
   return a.hash == b.hash && (SameData(a.text, b.text) || a.text == b.text);
 }
-inline size_t qHash(const TSqlKey& key, size_t seed = 0) noexcept { return key.hash ^ seed; }
+// The text's hash is worked out once, when the key is made; the table mixes in
+// its own per-process value.
+inline size_t qHash(const TSqlKey& key, size_t mix = 0) noexcept { return key.hash ^ mix; }
 
 // A compiled statement kept by the connection for its text, with the
 // parameter names of the text and the map from SQLite's parameter positions to
