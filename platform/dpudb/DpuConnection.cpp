@@ -1,4 +1,5 @@
 #include "platform/dpudb/DpuConnectionImpl.h"
+#include "platform/dpudb/DpuValue.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -122,7 +123,7 @@ void TDpuConnection::Open() {
   try {
     ExecDirect(db, "SELECT count(*) FROM sqlite_master");
     // The journals of savepoints and statements stay in memory instead of
-    // spilling into temporary files: the writes keep a savepoint per item.
+    // spilling into temporary files.
     ExecDirect(db, "PRAGMA temp_store = MEMORY");
   } catch (const EDatabaseError& e) {
     sqlite3_close(db);
@@ -136,6 +137,7 @@ void TDpuConnection::Close() {
   for (TStatementLink* s : d->statements) s->ReleaseStatement();
   d->cache.Clear();
   d->FinalizeDirect();
+  StopWriteLog();
   // An open transaction is rolled back by SQLite on close.
   sqlite3_close_v2(d->db);
   d->db = nullptr;
@@ -188,6 +190,64 @@ void TDpuConnection::ReleaseSavepoint(const QString& name) { d->RunDirect(Savepo
 void TDpuConnection::RollbackToSavepoint(const QString& name) {
   d->RunDirect(SavepointSql("ROLLBACK TO ", name));
   d->RunDirect(SavepointSql("RELEASE ", name));
+}
+
+void TDpuConnection::StartWriteLog() {
+  d->writeLog.clear();
+  d->logging = true;
+}
+
+void TDpuConnection::StopWriteLog() {
+  d->logging = false;
+  d->writeLog.clear();
+  d->writeLog.shrink_to_fit();
+}
+
+int TDpuConnection::WriteLogSize() const { return int(d->writeLog.size()); }
+
+void TDpuConnection::TruncateWriteLog(int count) {
+  if (count >= 0 && size_t(count) < d->writeLog.size()) d->writeLog.resize(size_t(count));
+}
+
+void TDpuConnection::ReplayWriteLog() {
+  d->RequireOpen();
+  static const QVariant unset;
+  QVector<QByteArray> keep;
+  for (const TLoggedWrite& w : d->writeLog) {
+    // The compiled form a query gave back, or one of its own when every
+    // compiled form of the text is in use.
+    TStatementCache::THandle handle;
+    const bool cached = d->cache.Take(w.sql, handle);
+    sqlite3_stmt* st = nullptr;
+    if (cached) {
+      st = TStatementCache::Compiled(handle).stmt;
+    } else {
+      const QByteArray text = w.sql.text.toUtf8();
+      ++d->compilations;
+      if (sqlite3_prepare_v2(d->db, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK) FailWith(d->db);
+    }
+    const auto letGo = [&] {
+      if (cached)
+        d->cache.Release(handle);
+      else
+        sqlite3_finalize(st);
+    };
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    keep.resize(w.bindMap.size());
+    int rc = SQLITE_OK;
+    for (int i = 0; i < w.bindMap.size() && rc == SQLITE_OK; ++i) {
+      const int idx = w.bindMap[i];
+      rc = BindValue(st, i + 1, idx < 0 || idx >= w.values.size() ? unset : w.values[idx], keep[i]);
+    }
+    if (rc == SQLITE_OK) rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+      const QString text = QString::fromUtf8(sqlite3_errmsg(d->db));
+      letGo();
+      throw EDatabaseError(text);
+    }
+    letGo();
+  }
 }
 
 int TDpuConnection::Compilations() const { return d->compilations; }

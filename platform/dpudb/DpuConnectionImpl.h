@@ -98,6 +98,15 @@ struct TStatementLink {
   ~TStatementLink() = default;
 };
 
+// A write that ran, as the write log keeps it: the text, its SQLite
+// parameter positions mapped to values, and the values (shared with the
+// query that ran it until the query changes them).
+struct TLoggedWrite {
+  TSqlKey sql;
+  QVector<int> bindMap;
+  QVector<QVariant> values;
+};
+
 // ---------------------------------------------------------------------------
 // TDpuConnection
 
@@ -109,6 +118,8 @@ struct TDpuConnection::Impl {
   TStatementCache cache;
   int compilations = 0;
   QHash<QByteArray, sqlite3_stmt*> direct;  // savepoint statements, compiled once
+  bool logging = false;
+  std::vector<TLoggedWrite> writeLog;
 
   // Runs a statement of the connection's own (no parameters, no rows).
   void RunDirect(const QByteArray& sql) {

@@ -63,6 +63,21 @@ class TDpuConnection {
   // file (SQLite's data_version); the same between two calls otherwise.
   qint64 DataVersion();
 
+  // The log of writes: while it is on, every statement of the connection's
+  // queries that changes the database is kept, with the values it was bound
+  // to, once it has run (statements that fail are not kept). A write batch
+  // keeps one so that an item that fails is undone by rolling back to the
+  // start of the transaction and running the whole items' writes again,
+  // which costs nothing while no item fails (a savepoint per item would
+  // copy every page an item touches).
+  void StartWriteLog();  // on, and empty
+  void StopWriteLog();   // off, and forgotten
+  int WriteLogSize() const;
+  // Forgets the writes after the first count.
+  void TruncateWriteLog(int count);
+  // Runs the kept writes again, in order, with their values; the log stays
+  // as it is. The first error stops the run and is raised.
+  void ReplayWriteLog();
   // How many times statements of this connection's queries were compiled.
   // Queries keep compiled statements by text on the connection: a text seen
   // before (by any query) is not compiled again while the connection stays

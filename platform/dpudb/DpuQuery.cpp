@@ -242,7 +242,9 @@ struct TDpuQuery::Impl final : TStatementLink {
       throw EDatabaseError(text);
     }
     // Reset at once: a statement left standing would keep its lock.
-    rowsAffected = sqlite3_stmt_readonly(stmt) ? 0 : sqlite3_changes(db);
+    const bool readOnly = sqlite3_stmt_readonly(stmt);
+    rowsAffected = readOnly ? 0 : sqlite3_changes(db);
+    if (!readOnly && connection->d->logging) connection->d->writeLog.push_back(TLoggedWrite{sql, bindMap, values});
     lastInsertId = sqlite3_last_insert_rowid(db);
     if (collect) {
       columns.clear();

@@ -5,8 +5,10 @@
 namespace platform {
 
 namespace {
-const QString kItemSavepoint = QStringLiteral("dpu_item");
-}
+// Opened when the transaction begins (after its start hook), so it costs no
+// copies of pages: a failed item rolls back to it.
+const QString kBatchSavepoint = QStringLiteral("dpu_batch");
+}  // namespace
 
 TDpuWriteBatch::TDpuWriteBatch(TDpuConnection* connection, int commitIntervalMs)
     : fConnection(connection), fIntervalMs(commitIntervalMs < 0 ? 0 : commitIntervalMs) {}
@@ -22,12 +24,14 @@ TDpuWriteBatch::~TDpuWriteBatch() {
 void TDpuWriteBatch::BeginItem() {
   if (fItemOpen) throw EDatabaseError(QStringLiteral("An item of the batch is already open"));
   if (!fOwnTransaction || !fConnection->InTransaction()) {
+    fConnection->StopWriteLog();
     fConnection->StartTransaction();
     fOwnTransaction = true;
     fPending = 0;
     fOpened.start();
     try {
       if (fOnStart) fOnStart();
+      fConnection->Savepoint(kBatchSavepoint);
     } catch (...) {
       fOwnTransaction = false;
       try {
@@ -36,42 +40,56 @@ void TDpuWriteBatch::BeginItem() {
       }
       throw;
     }
+    fConnection->StartWriteLog();
   }
-  fConnection->Savepoint(kItemSavepoint);
+  fItemStart = fConnection->WriteLogSize();
   fItemOpen = true;
 }
 
 void TDpuWriteBatch::EndItem() {
   if (!fItemOpen) return;
   fItemOpen = false;
-  fConnection->ReleaseSavepoint(kItemSavepoint);
   ++fPending;
 }
 
 int TDpuWriteBatch::FailItem() {
   if (!fItemOpen) return 0;
   fItemOpen = false;
-  if (!fConnection->InTransaction()) {
-    // SQLite gave the whole transaction up: the items since the last commit
-    // went with it.
+  const auto loseAll = [this] {
+    // The items since the last commit are gone with the transaction.
     const int lost = fPending;
     fPending = 0;
     fOwnTransaction = false;
+    fConnection->StopWriteLog();
     return lost;
+  };
+  // SQLite gave the whole transaction up by itself.
+  if (!fConnection->InTransaction()) return loseAll();
+  try {
+    fConnection->RollbackToSavepoint(kBatchSavepoint);
+    fConnection->Savepoint(kBatchSavepoint);
+    fConnection->TruncateWriteLog(fItemStart);
+    fConnection->ReplayWriteLog();
+  } catch (...) {
+    try {
+      fConnection->Rollback();
+    } catch (...) {
+    }
+    return loseAll();
   }
-  fConnection->RollbackToSavepoint(kItemSavepoint);
   return 0;
 }
 
 void TDpuWriteBatch::CommitIfDue() {
   if (fItemOpen || !fOwnTransaction) return;
-  if (fOpened.elapsed() >= fIntervalMs) Commit();
+  if (fOpened.elapsed() >= fIntervalMs || fConnection->WriteLogSize() >= kMaxLoggedWrites) Commit();
 }
 
 void TDpuWriteBatch::Commit() {
   if (fItemOpen) throw EDatabaseError(QStringLiteral("An item of the batch is still open"));
   if (!fOwnTransaction) return;
   fOwnTransaction = false;
+  fConnection->StopWriteLog();
   if (!fConnection->InTransaction()) {
     fPending = 0;
     return;

@@ -1,10 +1,16 @@
 #pragma once
 // Writes of many items (persons, rows) in transactions that span many of them:
-// each item runs inside a savepoint of its own, so an item that fails is
-// undone whole and nothing of the others; the transaction is committed when
-// it has been open for the commit interval (so the DPU program is never locked
-// out for long and a crash loses at most the last interval's whole items),
-// when the caller is about to show a message box, and at the end.
+// an item that fails is undone whole and nothing of the others; the
+// transaction is committed when it has been open for the commit interval (so
+// the DPU program is never locked out for long and a crash loses at most the
+// last interval's whole items), when the caller is about to show a message
+// box, and at the end.
+//
+// An item is undone without a savepoint of its own: the connection keeps a
+// log of the transaction's writes, and a failed item rolls the transaction
+// back to its start and runs the whole items' writes again. While no item
+// fails nothing is paid for that; a savepoint per item would copy every page
+// the item touches.
 //
 //   TDpuWriteBatch batch(connection);
 //   for (each item) {
@@ -37,21 +43,22 @@ class TDpuWriteBatch {
   // 0 commits after every item.
   void SetCommitIntervalMs(int ms) { fIntervalMs = ms < 0 ? 0 : ms; }
 
-  // Runs first in every transaction the batch begins, before the item's
-  // savepoint (bring counters up to the database, and the like). An error
-  // there rolls the new transaction back and leaves BeginItem.
+  // Runs first in every transaction the batch begins (bring counters up to
+  // the database, and the like); what it writes is not undone by a failed
+  // item. An error there rolls the new transaction back and leaves
+  // BeginItem.
   void SetOnTransactionStart(std::function<void()> func) { fOnStart = std::move(func); }
 
-  // Starts an item: the transaction when none is open, then the item's
-  // savepoint. An error (the file locked by another program) leaves nothing
-  // open.
+  // Starts an item, and the transaction when none is open. An error (the
+  // file locked by another program) leaves nothing open.
   void BeginItem();
-  // The item is whole: its savepoint is released into the transaction.
+  // The item is whole.
   void EndItem();
   // Undoes the open item, nothing else. Returns how many whole items of the
   // transaction were lost with it: 0, unless SQLite rolled the whole
-  // transaction back by itself (a full disk, an I/O error), which takes the
-  // items ended since the last commit with it.
+  // transaction back by itself (a full disk, an I/O error) or the whole
+  // items' writes could not be run again, which takes the items ended since
+  // the last commit with it (the transaction is then rolled back).
   int FailItem();
   bool ItemOpen() const { return fItemOpen; }
 
@@ -63,6 +70,9 @@ class TDpuWriteBatch {
   // Whole items written since the last commit.
   int PendingItems() const { return fPending; }
   int Commits() const { return fCommits; }
+  // Past this many writes kept for a transaction it is committed at the next
+  // CommitIfDue whatever its age, so the log stays small.
+  static constexpr int kMaxLoggedWrites = 20000;
 
  private:
   TDpuConnection* fConnection;
@@ -71,6 +81,7 @@ class TDpuWriteBatch {
   QElapsedTimer fOpened;
   bool fOwnTransaction = false;
   bool fItemOpen = false;
+  int fItemStart = 0;  // the open item's first write in the log
   int fPending = 0;
   int fCommits = 0;
 };

@@ -150,6 +150,33 @@ TEST_F(DpuBatchTest, TextsBoundKeepTheirValuesAcrossRunsAndQueriesSharingAStatem
   sqlite3_finalize(st);
 }
 
+TEST_F(DpuBatchTest, TextsAreBoundAsTheirUtf8FormWhateverWasBoundAtThatPlaceBefore) {
+  // One statement, one place: each value follows another of another length
+  // or kind, so a buffer kept from the run before must never show through.
+  const QList<QVariant> values = {QStringLiteral("0000-000-00-0-00"), QStringLiteral("ab"), QString(""),
+                                  QStringLiteral("Отдел кадров"), QStringLiteral("x"), QByteArray("blob"),
+                                  QStringLiteral("7"), QString(QChar(0xD800)) + QStringLiteral("z"),
+                                  QStringLiteral("ü")};
+  TDpuQuery q(&fConn);
+  q.SetSQL(QStringLiteral("INSERT INTO person(name) VALUES(:name)"));
+  for (const QVariant& v : values) {
+    q.SetParam(QStringLiteral("name"), v);
+    q.ExecSQL();
+  }
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(fOther, "SELECT typeof(name), hex(name) FROM person ORDER BY id", -1, &st, nullptr),
+            SQLITE_OK);
+  for (const QVariant& v : values) {
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    const bool blob = v.metaType().id() == QMetaType::QByteArray;
+    const QByteArray bytes = blob ? v.toByteArray() : v.toString().toUtf8();
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), blob ? "blob" : "text");
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))), bytes.toHex().toUpper())
+        << v.toString().toStdString();
+  }
+  sqlite3_finalize(st);
+}
+
 TEST_F(DpuBatchTest, ATextChangedAfterItWasGivenRunsAsChangedWithItsOwnParameters) {
   TDpuQuery q(&fConn);
   QString text = QStringLiteral("INSERT INTO person(name) VALUES(:name)");
@@ -225,6 +252,152 @@ TEST_F(DpuBatchTest, AFailedItemIsUndoneAloneAndTheOthersAreCommittedTogether) {
   EXPECT_FALSE(fConn.InTransaction());
   EXPECT_EQ(Names(), (QStringList{"a-first", "a", "b-first", "b", "c-first", "c"}));
   EXPECT_EQ(batch.Commits(), 1);
+}
+
+// Every row of the table with its id and the storage class of each value.
+QStringList Dump(sqlite3* db) {
+  QStringList rows;
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db,
+                     "SELECT id || ' ' || quote(name) || ':' || typeof(name) || ' ' || quote(n) || ':' || typeof(n) "
+                     "FROM person ORDER BY id",
+                     -1, &st, nullptr);
+  while (sqlite3_step(st) == SQLITE_ROW) rows << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+  sqlite3_finalize(st);
+  return rows;
+}
+
+// Item i of a mixed run: two queries, texts switched, values of every kind,
+// a value kept from one run to the next and one changed between runs.
+void WriteItem(TDpuQuery& a, TDpuQuery& b, int i, bool breakIt) {
+  const QString both = QStringLiteral("INSERT INTO person(name, n) VALUES(:name, :n)");
+  a.SetSQL(both);
+  a.SetParam(QStringLiteral("name"), QStringLiteral("item %1").arg(i));
+  a.SetParam(QStringLiteral("n"), i % 3 == 0 ? QVariant(QDate(2024, 1, i + 1)) : QVariant(i * 10));
+  a.ExecSQL();
+  a.SetParam(QStringLiteral("name"), QByteArray("blob ") + QByteArray::number(i));  // n kept
+  a.ExecSQL();
+  b.SetSQL(QStringLiteral("INSERT INTO person(name) VALUES(:name)"));
+  b.SetParam(QStringLiteral("name"), i % 2 ? VarNull() : QVariant(2.5 * i));
+  b.ExecSQL();
+  a.SetSQL(QStringLiteral("UPDATE person SET n = n + 1 WHERE name = :name"));
+  a.SetParam(QStringLiteral("name"), QStringLiteral("item %1").arg(i));
+  a.ExecSQL();
+  // A name taken before breaks UNIQUE after the item wrote its rows.
+  if (breakIt) {
+    b.SetSQL(both);
+    b.SetParam(QStringLiteral("name"), QStringLiteral("item 0"));
+    b.ExecSQL();
+  }
+}
+
+TEST_F(DpuBatchTest, AFailedItemLeavesTheRowsAndIdsOfARunWithoutIt) {
+  // The run with items 2 and 4 failing, against the same items written in a
+  // file of their own without those two.
+  const QString plainPath = fDir.filePath(QStringLiteral("plain.db"));
+  sqlite3* plainDb = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(plainPath).constData(), &plainDb,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(plainDb,
+                         "CREATE TABLE person(id INTEGER PRIMARY KEY AUTOINCREMENT, name VARCHAR(50) UNIQUE, n INTEGER)",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  TDpuConnection plain;
+  plain.SetDatabase(plainPath);
+  plain.Open();
+  {
+    TDpuQuery a(&plain), b(&plain);
+    for (int i = 0; i < 7; ++i)
+      if (i != 2 && i != 4) WriteItem(a, b, i, false);
+  }
+  plain.Close();
+
+  TDpuWriteBatch batch(&fConn, 60 * 1000);
+  TDpuQuery a(&fConn), b(&fConn);
+  for (int i = 0; i < 7; ++i) {
+    batch.BeginItem();
+    try {
+      WriteItem(a, b, i, i == 2 || i == 4);
+      batch.EndItem();
+    } catch (const EDatabaseError&) {
+      EXPECT_EQ(batch.FailItem(), 0);
+      EXPECT_TRUE(fConn.InTransaction()) << "the whole items stay in the open transaction";
+    }
+    batch.CommitIfDue();
+  }
+  // The query that held a text while the others' writes ran again goes on.
+  a.SetSQL(QStringLiteral("INSERT INTO person(name, n) VALUES(:name, :n)"));
+  a.SetParam(QStringLiteral("name"), QStringLiteral("after"));
+  a.ExecSQL();
+  batch.Commit();
+  EXPECT_EQ(batch.Commits(), 1);
+
+  QStringList expected = Dump(plainDb);
+  sqlite3_close(plainDb);
+  const QStringList rows = Dump(fOther);
+  ASSERT_EQ(rows.size(), expected.size() + 1);
+  EXPECT_EQ(rows.mid(0, expected.size()), expected);
+  EXPECT_TRUE(rows.last().contains(QStringLiteral("'after'"))) << rows.last().toStdString();
+}
+
+TEST_F(DpuBatchTest, WritesThatCannotRunAgainLoseTheTransactionWholeAndTheBatchGoesOn) {
+  // A function of the connection that fails once it is told to: the whole
+  // items' writes, run again after the failed item, fail with it.
+  static bool failing = false;
+  failing = false;
+  ASSERT_EQ(sqlite3_create_function(
+                fConn.Handle(), "checked", 1, SQLITE_UTF8, nullptr,
+                [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+                  if (failing)
+                    sqlite3_result_error(ctx, "checked failed", -1);
+                  else
+                    sqlite3_result_value(ctx, argv[0]);
+                },
+                nullptr, nullptr),
+            SQLITE_OK);
+  TDpuWriteBatch batch(&fConn, 60 * 1000);
+  TDpuQuery q(&fConn);
+  const QString insert = QStringLiteral("INSERT INTO person(name) VALUES(checked(:name))");
+  for (const QString& name : {QStringLiteral("a"), QStringLiteral("b")}) {
+    batch.BeginItem();
+    q.SetSQL(insert);
+    q.SetParam(QStringLiteral("name"), name);
+    q.ExecSQL();
+    batch.EndItem();
+  }
+  batch.BeginItem();
+  failing = true;
+  EXPECT_THROW(
+      {
+        q.SetParam(QStringLiteral("name"), QStringLiteral("c"));
+        q.ExecSQL();
+      },
+      EDatabaseError);
+  EXPECT_EQ(batch.FailItem(), 2);
+  EXPECT_FALSE(fConn.InTransaction());
+  EXPECT_EQ(Names(), QStringList());
+
+  failing = false;
+  batch.BeginItem();
+  Insert(q, QStringLiteral("d"));
+  batch.EndItem();
+  batch.Commit();
+  EXPECT_EQ(Names(), QStringList{"d"});
+}
+
+TEST_F(DpuBatchTest, ALongTransactionIsCommittedOnceItHoldsEnoughWrites) {
+  TDpuWriteBatch batch(&fConn, 60 * 60 * 1000);
+  TDpuQuery q(&fConn);
+  int items = 0;
+  while (batch.Commits() == 0 && items <= TDpuWriteBatch::kMaxLoggedWrites) {
+    batch.BeginItem();
+    Insert(q, QString::number(items++));
+    batch.EndItem();
+    batch.CommitIfDue();
+  }
+  EXPECT_EQ(items, TDpuWriteBatch::kMaxLoggedWrites);
+  EXPECT_FALSE(fConn.InTransaction());
 }
 
 TEST_F(DpuBatchTest, CommitIntervalEndsTransactionsAndEachStartsWithItsHook) {
