@@ -11,6 +11,27 @@
 
 namespace platform {
 
+namespace {
+
+// The UTF-8 form of a text into keep. A text of ASCII characters only (codes,
+// numbers, dates: most of what is bound) is copied byte for byte into the
+// buffer keep already has; any other text is converted by Qt.
+void Utf8Into(const QString& s, QByteArray& keep) {
+  const qsizetype n = s.size();
+  const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
+  char16_t any = 0;
+  for (qsizetype i = 0; i < n; ++i) any |= p[i];
+  if (any >= 0x80) {
+    keep = s.toUtf8();
+    return;
+  }
+  keep.resize(n);
+  char* out = keep.data();
+  for (qsizetype i = 0; i < n; ++i) out[i] = char(p[i]);
+}
+
+}  // namespace
+
 int BindValue(sqlite3_stmt* stmt, int pos, const QVariant& v, QByteArray& keep) {
   if (VarIsClear(v)) return sqlite3_bind_null(stmt, pos);
   switch (v.metaType().id()) {
@@ -22,7 +43,7 @@ int BindValue(sqlite3_stmt* stmt, int pos, const QVariant& v, QByteArray& keep) 
     case QMetaType::QByteArray:
       keep = v.toByteArray();
       return sqlite3_bind_blob64(stmt, pos, keep.constData(), sqlite3_uint64(keep.size()), SQLITE_STATIC);
-    case QMetaType::QString: keep = static_cast<const QString*>(v.constData())->toUtf8(); break;
+    case QMetaType::QString: Utf8Into(*static_cast<const QString*>(v.constData()), keep); break;
     case QMetaType::QDate: keep = v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8(); break;
     case QMetaType::QDateTime: keep = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8(); break;
     case QMetaType::QTime: keep = v.toTime().toString(QStringLiteral("HH:mm:ss")).toUtf8(); break;
