@@ -2,12 +2,12 @@
 // second_pu, second_pu_hire_dismiss, second_pu_r2, second_pu_r2_position and
 // second_pu_r2_qualification.
 //
-// Persons are written in transactions that span many of them, each person in
-// a savepoint of its own (the run's write batch): an error while a person is
-// written rolls back that person's rows (in both packages) and nothing of the
-// others, and what the others wrote is committed before the user is asked
-// whether to go on, so the DPU database never holds half a person and no box
-// stands while the run holds the write lock. The id counters are not rolled
+// Persons are written in transactions that span many of them, each person an
+// item of the run's write batch: an error while a person is written undoes
+// that person's rows (in both packages) and nothing of the others, and what
+// the others wrote is committed before the user is asked whether to go on, so
+// the DPU database never holds half a person and no box stands while the run
+// holds the write lock. The id counters are not rolled
 // back; they keep counting as the rows are made, and every transaction starts
 // by bringing them up to what the database holds.
 //

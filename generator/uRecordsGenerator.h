@@ -59,9 +59,9 @@ class TRecordsGenerator {
   platform::TClientDataSet* Source() const { return fSource.get(); }
   platform::TDpuQuery* Query() const { return fQuery.get(); }
 
-  // The writes of the walk: many persons (rows) a transaction, a savepoint
-  // each, committed at the batch's interval, before any message box and at
-  // the end of the walk.
+  // The writes of the walk: many persons (rows) a transaction, each undone
+  // alone when it fails, committed at the batch's interval, before any
+  // message box and at the end of the walk.
   platform::TDpuWriteBatch* Batch() const { return fBatch.get(); }
   // Persons (rows) left out of the walk after errors the user chose to go
   // on from.
