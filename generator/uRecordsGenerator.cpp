@@ -5,6 +5,8 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Variant.h"
 
+#include <utility>
+
 using namespace platform;
 
 QString LatinizeText(const QString& Text) {
@@ -138,12 +140,13 @@ void TRecordsGenerator::AssignParams(TClientDataSet* DataSet) {
     }
     const int param = positions.Positions[i];
     if (param < 0) continue;
-    const QVariant value = field->Value();
+    QVariant value = field->Value();
     // Only a text (or bytes) can read "NULL"; numbers and dates never do.
     const int type = value.metaType().id();
-    const bool nullWord = (type == QMetaType::QString && value.toString() == QStringLiteral("NULL")) ||
-                          (type == QMetaType::QByteArray && field->AsString() == QStringLiteral("NULL"));
-    fQuery->SetParamAt(param, nullWord ? VarNull() : value);
+    const bool nullWord =
+        (type == QMetaType::QString && *static_cast<const QString*>(value.constData()) == QLatin1String("NULL")) ||
+        (type == QMetaType::QByteArray && field->AsString() == QStringLiteral("NULL"));
+    fQuery->SetParamAt(param, nullWord ? VarNull() : std::move(value));
   }
 }
 

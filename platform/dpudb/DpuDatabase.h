@@ -128,6 +128,7 @@ class TDpuQuery {
   // SetParamAt sets the parameter at such a position (as SetParam does).
   int ParamIndex(const QString& name) const;
   void SetParamAt(int index, const QVariant& value);
+  void SetParamAt(int index, QVariant&& value);
   void ClearParams();  // all null
 
   // Runs a statement that returns no rows. A text holds one statement: a

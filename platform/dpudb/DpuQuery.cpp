@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -318,6 +319,12 @@ void TDpuQuery::SetParamAt(int index, const QVariant& value) {
   if (index < 0 || index >= d->values.size())
     throw EDatabaseError(QStringLiteral("Parameter index %1 out of range").arg(index));
   d->values[index] = value;
+}
+
+void TDpuQuery::SetParamAt(int index, QVariant&& value) {
+  if (index < 0 || index >= d->values.size())
+    throw EDatabaseError(QStringLiteral("Parameter index %1 out of range").arg(index));
+  d->values[index] = std::move(value);
 }
 
 QVariant TDpuQuery::Param(const QString& name) const {
