@@ -185,8 +185,6 @@ QByteArray SavepointSql(const char* verb, const QString& name) {
 
 void TDpuConnection::Savepoint(const QString& name) { d->RunDirect(SavepointSql("SAVEPOINT ", name)); }
 
-void TDpuConnection::ReleaseSavepoint(const QString& name) { d->RunDirect(SavepointSql("RELEASE ", name)); }
-
 void TDpuConnection::RollbackToSavepoint(const QString& name) {
   d->RunDirect(SavepointSql("ROLLBACK TO ", name));
   d->RunDirect(SavepointSql("RELEASE ", name));

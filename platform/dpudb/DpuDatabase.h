@@ -56,7 +56,6 @@ class TDpuConnection {
   // the program's own). RollbackToSavepoint undoes everything since the
   // savepoint and ends it; the transaction stays open.
   void Savepoint(const QString& name);
-  void ReleaseSavepoint(const QString& name);
   void RollbackToSavepoint(const QString& name);
 
   // A number that changes when another connection commits a change to the
