@@ -195,6 +195,8 @@ void TDpuConnection::StartWriteLog() {
   d->logging = true;
 }
 
+void TDpuConnection::PauseWriteLog() { d->logging = false; }
+
 void TDpuConnection::StopWriteLog() {
   d->logging = false;
   d->writeLog.clear();
@@ -207,11 +209,14 @@ void TDpuConnection::TruncateWriteLog(int count) {
   if (count >= 0 && size_t(count) < d->writeLog.size()) d->writeLog.resize(size_t(count));
 }
 
-void TDpuConnection::ReplayWriteLog() {
+void TDpuConnection::ReplayWriteLog(int first, int end) {
   d->RequireOpen();
   static const QVariant unset;
   QVector<QByteArray> keep;
-  for (const TLoggedWrite& w : d->writeLog) {
+  const int size = int(d->writeLog.size());
+  if (end < 0 || end > size) end = size;
+  for (int at = std::max(first, 0); at < end; ++at) {
+    const TLoggedWrite& w = d->writeLog[size_t(at)];
     // The compiled form a query gave back, or one of its own when every
     // compiled form of the text is in use.
     TStatementCache::THandle handle;

@@ -70,13 +70,15 @@ class TDpuConnection {
   // which costs nothing while no item fails (a savepoint per item would
   // copy every page an item touches).
   void StartWriteLog();  // on, and empty
+  void PauseWriteLog();  // off; what it holds is kept (to be run again)
   void StopWriteLog();   // off, and forgotten
   int WriteLogSize() const;
   // Forgets the writes after the first count.
   void TruncateWriteLog(int count);
-  // Runs the kept writes again, in order, with their values; the log stays
-  // as it is. The first error stops the run and is raised.
-  void ReplayWriteLog();
+  // Runs the kept writes again, in order, with their values: all of them, or
+  // those from first up to (not including) end; the log stays as it is. The
+  // first error stops the run and is raised.
+  void ReplayWriteLog(int first = 0, int end = -1);
   // How many times statements of this connection's queries were compiled.
   // Queries keep compiled statements by text on the connection: a text seen
   // before (by any query) is not compiled again while the connection stays

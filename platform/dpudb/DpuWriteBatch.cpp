@@ -2,18 +2,31 @@
 
 #include "platform/core/Exceptions.h"
 
+#include <QHash>
+
 namespace platform {
 
 namespace {
 // Opened when the transaction begins (after its start hook), so it costs no
 // copies of pages: a failed item rolls back to it.
 const QString kBatchSavepoint = QStringLiteral("dpu_batch");
+
+// Rolls back whatever is open, quietly: used where an error is already in
+// hand.
+void QuietRollback(TDpuConnection* connection) {
+  try {
+    connection->Rollback();
+  } catch (...) {
+  }
+}
 }  // namespace
 
 TDpuWriteBatch::TDpuWriteBatch(TDpuConnection* connection, int commitIntervalMs)
     : fConnection(connection), fIntervalMs(commitIntervalMs < 0 ? 0 : commitIntervalMs) {}
 
 TDpuWriteBatch::~TDpuWriteBatch() {
+  // Whoever set the handler may be gone by now.
+  fOnLost = nullptr;
   try {
     if (fItemOpen) FailItem();
     Commit();
@@ -21,27 +34,27 @@ TDpuWriteBatch::~TDpuWriteBatch() {
   }
 }
 
-void TDpuWriteBatch::BeginItem() {
+void TDpuWriteBatch::BeginItem(qint64 tag, const QString& key) {
   if (fItemOpen) throw EDatabaseError(QStringLiteral("An item of the batch is already open"));
-  if (!fOwnTransaction || !fConnection->InTransaction()) {
+  // SQLite gave the transaction up by itself since the last item.
+  if (fOwnTransaction && !fConnection->InTransaction()) WriteAgain();
+  if (!fOwnTransaction) {
     fConnection->StopWriteLog();
     fConnection->StartTransaction();
     fOwnTransaction = true;
-    fPending = 0;
     fOpened.start();
     try {
       if (fOnStart) fOnStart();
       fConnection->Savepoint(kBatchSavepoint);
     } catch (...) {
       fOwnTransaction = false;
-      try {
-        fConnection->Rollback();
-      } catch (...) {
-      }
+      QuietRollback(fConnection);
       throw;
     }
     fConnection->StartWriteLog();
   }
+  fItemTag = tag;
+  fItemKey = key;
   fItemStart = fConnection->WriteLogSize();
   fItemOpen = true;
 }
@@ -49,35 +62,74 @@ void TDpuWriteBatch::BeginItem() {
 void TDpuWriteBatch::EndItem() {
   if (!fItemOpen) return;
   fItemOpen = false;
-  ++fPending;
+  fItems.push_back(TItem{fItemTag, std::move(fItemKey), fItemStart, fConnection->WriteLogSize()});
 }
 
 int TDpuWriteBatch::FailItem() {
   if (!fItemOpen) return 0;
   fItemOpen = false;
-  const auto loseAll = [this] {
-    // The items since the last commit are gone with the transaction.
-    const int lost = fPending;
-    fPending = 0;
-    fOwnTransaction = false;
-    fConnection->StopWriteLog();
-    return lost;
-  };
-  // SQLite gave the whole transaction up by itself.
-  if (!fConnection->InTransaction()) return loseAll();
-  try {
-    fConnection->RollbackToSavepoint(kBatchSavepoint);
-    fConnection->Savepoint(kBatchSavepoint);
-    fConnection->TruncateWriteLog(fItemStart);
-    fConnection->ReplayWriteLog();
-  } catch (...) {
+  fItemKey.clear();
+  if (fConnection->InTransaction()) {
     try {
-      fConnection->Rollback();
+      fConnection->RollbackToSavepoint(kBatchSavepoint);
+      fConnection->Savepoint(kBatchSavepoint);
+      fConnection->TruncateWriteLog(fItemStart);
+      fConnection->ReplayWriteLog();
+      return 0;
     } catch (...) {
+      // The whole items' writes cannot run again: the transaction is lost.
     }
-    return loseAll();
   }
-  return 0;
+  // The failed item's own writes are not written again.
+  fConnection->TruncateWriteLog(fItemStart);
+  return WriteAgain();
+}
+
+int TDpuWriteBatch::WriteAgain() {
+  std::vector<TItem> items;
+  items.swap(fItems);
+  fOwnTransaction = false;
+  QuietRollback(fConnection);
+  // The log is read here, not added to, and is gone however this ends.
+  fConnection->PauseWriteLog();
+  struct TForgetLog {
+    TDpuConnection* connection;
+    ~TForgetLog() { connection->StopWriteLog(); }
+  } forget{fConnection};
+
+  QHash<QString, QString> lostKeys;  // a key lost for good -> the error that lost it
+  QString firstError;
+  bool unreported = false;  // no handler: the first lost item's error is raised at the end
+  int lost = 0;
+  for (const TItem& item : items) {
+    if (item.first == item.end) continue;  // wrote nothing, lost nothing
+    QString error;
+    const auto lostKey = item.key.isEmpty() ? lostKeys.constEnd() : lostKeys.constFind(item.key);
+    if (lostKey != lostKeys.constEnd()) {
+      error = lostKey.value();
+    } else {
+      try {
+        fConnection->StartTransaction();
+        fConnection->ReplayWriteLog(item.first, item.end);
+        fConnection->Commit();
+        ++fCommits;
+        continue;
+      } catch (const std::exception& e) {
+        error = ExceptionMessage(e);
+        QuietRollback(fConnection);
+      }
+      if (!item.key.isEmpty()) lostKeys.insert(item.key, error);
+    }
+    ++lost;
+    if (fOnLost)
+      fOnLost(TLostItem{item.tag, error});
+    else if (!unreported) {
+      unreported = true;
+      firstError = error;
+    }
+  }
+  if (unreported) throw EDatabaseError(firstError);
+  return lost;
 }
 
 void TDpuWriteBatch::CommitIfDue() {
@@ -88,24 +140,19 @@ void TDpuWriteBatch::CommitIfDue() {
 void TDpuWriteBatch::Commit() {
   if (fItemOpen) throw EDatabaseError(QStringLiteral("An item of the batch is still open"));
   if (!fOwnTransaction) return;
-  fOwnTransaction = false;
-  fConnection->StopWriteLog();
-  if (!fConnection->InTransaction()) {
-    fPending = 0;
-    return;
-  }
-  try {
-    fConnection->Commit();
-  } catch (...) {
-    fPending = 0;
+  if (fConnection->InTransaction()) {
     try {
-      fConnection->Rollback();
+      fConnection->Commit();
+      fOwnTransaction = false;
+      fItems.clear();
+      fConnection->StopWriteLog();
+      ++fCommits;
+      return;
     } catch (...) {
+      // The commit failed: the transaction is lost (rolled back below).
     }
-    throw;
   }
-  fPending = 0;
-  ++fCommits;
+  WriteAgain();
 }
 
 }  // namespace platform

@@ -2,66 +2,15 @@
 // statements reused by text across queries without carrying values over, and
 // many items a transaction with an item undone alone.
 
-#include "platform/dpudb/DpuDatabase.h"
-#include "platform/dpudb/DpuWriteBatch.h"
+#include "BatchTestSupport.h"
 
-#include "platform/core/Exceptions.h"
 #include "platform/core/Variant.h"
 
-#include <gtest/gtest.h>
-
 #include <QDate>
-#include <QFile>
-#include <QStringList>
-#include <QTemporaryDir>
-
-#include <sqlite3.h>
 
 using namespace platform;
 
 namespace {
-
-class DpuBatchTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(fDir.isValid());
-    fPath = fDir.filePath(QStringLiteral("data.db"));
-    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(fPath).constData(), &fOther,
-                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
-              SQLITE_OK);
-    Other("CREATE TABLE person(id INTEGER PRIMARY KEY AUTOINCREMENT, name VARCHAR(50) UNIQUE, n INTEGER)");
-    fConn.SetDatabase(fPath);
-    fConn.SetBusyTimeoutMs(50);
-    fConn.Open();
-  }
-  void TearDown() override {
-    fConn.Close();
-    sqlite3_close(fOther);
-  }
-
-  // Runs SQL on a second connection (another program); SQLite's result code.
-  int Other(const char* sql) { return sqlite3_exec(fOther, sql, nullptr, nullptr, nullptr); }
-
-  QStringList Names() {
-    QStringList names;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(fOther, "SELECT name FROM person ORDER BY id", -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW) names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    return names;
-  }
-
-  void Insert(TDpuQuery& q, const QString& name) {
-    q.SetSQL(QStringLiteral("INSERT INTO person(name) VALUES(:name)"));
-    q.SetParam(QStringLiteral("name"), name);
-    q.ExecSQL();
-  }
-
-  QTemporaryDir fDir;
-  QString fPath;
-  sqlite3* fOther = nullptr;
-  TDpuConnection fConn;
-};
 
 TEST_F(DpuBatchTest, TextsSeenBeforeAreNotCompiledAgainByAnyQueryAndKeepNoValues) {
   TDpuQuery a(&fConn), b(&fConn);
@@ -339,51 +288,6 @@ TEST_F(DpuBatchTest, AFailedItemLeavesTheRowsAndIdsOfARunWithoutIt) {
   ASSERT_EQ(rows.size(), expected.size() + 1);
   EXPECT_EQ(rows.mid(0, expected.size()), expected);
   EXPECT_TRUE(rows.last().contains(QStringLiteral("'after'"))) << rows.last().toStdString();
-}
-
-TEST_F(DpuBatchTest, WritesThatCannotRunAgainLoseTheTransactionWholeAndTheBatchGoesOn) {
-  // A function of the connection that fails once it is told to: the whole
-  // items' writes, run again after the failed item, fail with it.
-  static bool failing = false;
-  failing = false;
-  ASSERT_EQ(sqlite3_create_function(
-                fConn.Handle(), "checked", 1, SQLITE_UTF8, nullptr,
-                [](sqlite3_context* ctx, int, sqlite3_value** argv) {
-                  if (failing)
-                    sqlite3_result_error(ctx, "checked failed", -1);
-                  else
-                    sqlite3_result_value(ctx, argv[0]);
-                },
-                nullptr, nullptr),
-            SQLITE_OK);
-  TDpuWriteBatch batch(&fConn, 60 * 1000);
-  TDpuQuery q(&fConn);
-  const QString insert = QStringLiteral("INSERT INTO person(name) VALUES(checked(:name))");
-  for (const QString& name : {QStringLiteral("a"), QStringLiteral("b")}) {
-    batch.BeginItem();
-    q.SetSQL(insert);
-    q.SetParam(QStringLiteral("name"), name);
-    q.ExecSQL();
-    batch.EndItem();
-  }
-  batch.BeginItem();
-  failing = true;
-  EXPECT_THROW(
-      {
-        q.SetParam(QStringLiteral("name"), QStringLiteral("c"));
-        q.ExecSQL();
-      },
-      EDatabaseError);
-  EXPECT_EQ(batch.FailItem(), 2);
-  EXPECT_FALSE(fConn.InTransaction());
-  EXPECT_EQ(Names(), QStringList());
-
-  failing = false;
-  batch.BeginItem();
-  Insert(q, QStringLiteral("d"));
-  batch.EndItem();
-  batch.Commit();
-  EXPECT_EQ(Names(), QStringList{"d"});
 }
 
 TEST_F(DpuBatchTest, ALongTransactionIsCommittedOnceItHoldsEnoughWrites) {
