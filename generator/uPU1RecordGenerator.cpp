@@ -45,17 +45,16 @@ void TPU1RecordGenerator::WriteRecord(TClientDataSet* Source) {
   // Rows go in with the run's write batch: many a transaction, committed at
   // its interval and at the end of the walk; a row that fails is undone alone
   // and the rows before it stay written (the walk commits them before the
-  // error goes on).
-  fBatch->BeginItem();
+  // error goes on). When SQLite gives a whole transaction up, the batch
+  // writes its rows again one by one.
+  fBatch->BeginItem(Source->RecNo());
   try {
     InsertRow(Source);
     fBatch->EndItem();
   } catch (...) {
-    const int lost = fBatch->FailItem();
-    if (lost > 0) RewriteLostRows(Source, lost);
+    fBatch->FailItem();
     throw;
   }
-  CommitAfterLastRow(Source);
 }
 
 void TPU1RecordGenerator::InsertRow(TClientDataSet* Source) {
@@ -64,31 +63,6 @@ void TPU1RecordGenerator::InsertRow(TClientDataSet* Source) {
   AssignParams(Source);
   fQuery->SetParam(QStringLiteral("package_id"), fPackageId);
   fQuery->ExecSQL();
-}
-
-void TPU1RecordGenerator::RewriteLostRows(TClientDataSet* Source, int lost) {
-  // SQLite gave the whole transaction up (a full disk does that): the rows
-  // written in it since the last commit went with it. They are written again,
-  // each committed on its own, as far as the database takes them; the row
-  // that failed stays the run's error.
-  const int failed = Source->RecNo();
-  try {
-    for (int recNo = failed - lost; recNo < failed; ++recNo) {
-      Source->SetRecNo(recNo);
-      fBatch->BeginItem();
-      try {
-        InsertRow(Source);
-        fBatch->EndItem();
-      } catch (...) {
-        fBatch->FailItem();
-        break;
-      }
-      fBatch->Commit();
-    }
-  } catch (...) {
-    // The first error stands; what could not be written again is not.
-  }
-  Source->SetRecNo(failed);
 }
 
 QString TRegisterRecordGenerator::GetSourceSQL() { return pu1::RegisterSourceSQL(); }

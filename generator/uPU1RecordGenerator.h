@@ -22,9 +22,6 @@ class TPU1RecordGenerator : public TRecordsGenerator {
 
   // Inserts Source's current row into the package.
   void InsertRow(platform::TClientDataSet* Source);
-  // Writes again, each in a transaction of its own, the lost rows before
-  // Source's current row, whose transaction SQLite rolled back by itself.
-  void RewriteLostRows(platform::TClientDataSet* Source, int lost);
 
   // For a field that exists and is not null: removes the junk characters and
   // posts the row.

@@ -195,6 +195,16 @@ class TPU2Section2RecordGenerator : public TPU2CommonRecordGenerator {
   // changed the file.
   void BeginWriteTransaction();
 
+  // A person (Main's row Item.Tag) that a lost transaction took with it and
+  // that could not be written again: counted as left out and put to the user
+  // like any person's error, unless the walk is ending with an error. The
+  // second_pu map is read again before the next person.
+  void OnItemLost(const platform::TDpuWriteBatch::TLostItem& Item) override;
+  // The question after an error of the person on Main's row RecNo: its
+  // personal number, its name and the error; "Нет" ends the run with the
+  // silent abort.
+  void AskToGoOn(int RecNo, const QString& Message);
+
   QString GetSourceSQL() override;
   void Init() override;
 

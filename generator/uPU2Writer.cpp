@@ -131,7 +131,15 @@ bool TPU2CommonRecordGenerator::LoadSecondPuMap() {
 }
 
 int TPU2CommonRecordGenerator::FindOrCreateSecondPu(int PackageId) {
-  if (!fSecondPuMapLoaded && !LoadSecondPuMap()) return 0;
+  if (!fSecondPuMapLoaded) {
+    // Let go inside the person's item (persons lost with a transaction just
+    // before it): read again without a box of its own, an error is the
+    // person's.
+    if (fBatch->ItemOpen())
+      ReadSecondPuMap();
+    else if (!LoadSecondPuMap())
+      return 0;
+  }
   const QVariant number = fSource->FieldByName(QStringLiteral("insurance_number"))->Value();
   // A null personal number matches no row: the person gets a new one.
   const bool keyed = !platform::VarIsClear(number);
@@ -180,19 +188,19 @@ void TPU2Section2RecordGenerator::WriteRecord(TClientDataSet* Source) {
     if (!(fHireDismiss->IsEmpty() && fPosition->IsEmpty())) {
       // The map of second_pu rows is read outside any transaction, so its
       // own error box never stands while the run holds the write lock.
-      if (!fSecondPuMapLoaded && !fBatch->ItemOpen()) {
+      if (!fSecondPuMapLoaded) {
         fBatch->Commit();
-        if (!LoadSecondPuMap()) {
+        if (!fSecondPuMapLoaded && !LoadSecondPuMap()) {
           // Already reported: nothing of the person is written.
-          ++fSkipped;
-          CommitAfterLastRow(Source);
+          NoteLeftOut(fCurrentId, false);
           return;
         }
       }
       // Inside the guard: a database that cannot be written (locked by the
       // DPU program) is an error of this person, put to the user like any
-      // other.
-      fBatch->BeginItem();
+      // other. The person's rows in the map may be found by the person's
+      // next row of Main: the two stand or fall together.
+      fBatch->BeginItem(Source->RecNo(), fCurrentId);
       fSecondPuId = FindOrCreateSecondPu(fPackageId);
       if (fSecondPuId != 0) {
         WriteHireDismiss(fHireDismiss.get());
@@ -209,31 +217,24 @@ void TPU2Section2RecordGenerator::WriteRecord(TClientDataSet* Source) {
         if (periods[1]) WritePositions(fPosition.get(), 1);
       }
       fBatch->EndItem();
+      NoteWritten(fCurrentId);
     }
-    CommitAfterLastRow(Source);
   } catch (const std::exception& e) {
     const bool silent = dynamic_cast<const platform::EAbort*>(&e) != nullptr;
     const QString message = platform::ExceptionMessage(e);
-    // The person is undone whole, nothing of the others; what the others
-    // wrote is committed before the question, so the DPU program can work
-    // while it stands on the screen.
-    const int lost = fBatch->FailItem();
-    for (const auto& [package, key] : fSecondPuAdded) fSecondPuMap[package].remove(key);
-    fSecondPuAdded.clear();
-    if (lost > 0) fSecondPuMapLoaded = false;  // rows of earlier persons went with the transaction
     fQuery->Close();
     for (TClientDataSet* ds : {fHireDismiss.get(), fPosition.get(), fQualification.get()}) CancelPendingEdit(ds);
+    for (const auto& [package, key] : fSecondPuAdded) fSecondPuMap[package].remove(key);
+    fSecondPuAdded.clear();
+    // The person is undone whole, nothing of the others; what the others
+    // wrote is committed before the question, so the DPU program can work
+    // while it stands on the screen. Persons lost with a transaction on the
+    // way are asked about first (OnItemLost).
+    if (fBatch->ItemOpen()) fBatch->FailItem();
     fBatch->Commit();
     if (silent) throw;
-    const QString text = QStringLiteral("Ошибка при обработке данных сотрудника:") + QLatin1Char('\n') +
-                         QStringLiteral("Личный номер - ") + fCurrentId + QLatin1Char('\n') +
-                         FieldText(Source, QStringLiteral("LAST_NAME")) + QLatin1Char(' ') +
-                         FieldText(Source, QStringLiteral("FIRST_NAME")) + QLatin1Char(' ') +
-                         FieldText(Source, QStringLiteral("middle_name")) + QLatin1Char('\n') +
-                         QStringLiteral("Ошибка: ") + message + QLatin1Char('\n') +
-                         QStringLiteral("Продолжить экспорт?");
-    if (!platform::Application()->AskYesNo(platform::TMsgKind::Error, text)) platform::Abort();
-    fSkipped += 1 + lost;
+    NoteLeftOut(fCurrentId, false);
+    AskToGoOn(Source->RecNo(), message);
   }
 }
 

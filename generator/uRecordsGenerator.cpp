@@ -35,6 +35,7 @@ TRecordsGenerator::TRecordsGenerator(TDpuConnection* Connection, const TIntfPtr<
   fSource->SetRemoteServer(fRemoteServer);
   fProgress = Progress;
   fBatch = std::make_unique<TDpuWriteBatch>(fConnection);
+  fBatch->SetOnItemLost([this](const TDpuWriteBatch::TLostItem& item) { OnItemLost(item); });
 }
 
 TRecordsGenerator::~TRecordsGenerator() {
@@ -167,23 +168,51 @@ void TRecordsGenerator::Generate() {
     while (!fSource->Eof()) {
       WriteRecord(fSource.get());
       fBatch->CommitIfDue();
+      RaiseLostRows();
       fSource->Next();
       if (fProgress) fProgress->Step(1);
     }
     fBatch->Commit();
+    RaiseLostRows();
   } catch (...) {
     // Whatever ends the walk, the whole persons (rows) written so far stay,
-    // and the error reaches the user with the write lock let go.
+    // and the error reaches the user with the write lock let go. Persons
+    // lost on the way are counted, not asked about.
+    fWalkEnding = true;
     try {
       if (fBatch->ItemOpen()) fBatch->FailItem();
       fBatch->Commit();
     } catch (...) {
     }
+    fWalkEnding = false;
     throw;
   }
   fSource->Close();
 }
 
-void TRecordsGenerator::CommitAfterLastRow(TClientDataSet* Source) {
-  if (Source->RecNo() >= Source->RecordCount()) fBatch->Commit();
+void TRecordsGenerator::OnItemLost(const TDpuWriteBatch::TLostItem& Item) {
+  if (fRowLost) return;
+  fRowLost = true;
+  fLostRowError = Item.Message;
+}
+
+void TRecordsGenerator::RaiseLostRows() {
+  if (fRowLost) throw EDatabaseError(fLostRowError);
+}
+
+void TRecordsGenerator::NoteWritten(const QString& Key) { ++fWritten[Key]; }
+
+void TRecordsGenerator::NoteLeftOut(const QString& Key, bool Written) {
+  if (Written) {
+    const auto it = fWritten.find(Key);
+    if (it != fWritten.end() && --it.value() <= 0) fWritten.erase(it);
+  }
+  fLeftOut.insert(Key);
+}
+
+int TRecordsGenerator::SkippedCount() const {
+  int count = 0;
+  for (const QString& key : fLeftOut)
+    if (!fWritten.contains(key)) ++count;
+  return count;
 }

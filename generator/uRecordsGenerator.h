@@ -14,6 +14,8 @@
 #include "platform/dpudb/DpuDatabase.h"
 #include "platform/dpudb/DpuWriteBatch.h"
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -61,11 +63,14 @@ class TRecordsGenerator {
 
   // The writes of the walk: many persons (rows) a transaction, each undone
   // alone when it fails, committed at the batch's interval, before any
-  // message box and at the end of the walk.
+  // message box and at the end of the walk. A transaction that is lost whole
+  // is written again person by person; whoever still cannot be written goes
+  // to OnItemLost.
   platform::TDpuWriteBatch* Batch() const { return fBatch.get(); }
-  // Persons (rows) left out of the walk after errors the user chose to go
-  // on from.
-  int SkippedCount() const { return fSkipped; }
+  // Persons left out of the walk after errors the user chose to go on from:
+  // distinct persons (a person with two rows in the source counts once), and
+  // only those none of whose rows was written.
+  int SkippedCount() const;
 
   // The most ids placed into one host IN list; a longer selection is sent in
   // chunks of this size (kHostIdListLimit unless set).
@@ -113,9 +118,21 @@ class TRecordsGenerator {
   // chunk (fIds is restored).
   QStringList BuildChunkedSQL(const QVariant& Keys, const std::function<QString()>& Build);
 
-  // Ends the batch's current transaction when Source stands on its last row:
-  // the walk's last person (row) is committed with it.
-  void CommitAfterLastRow(platform::TClientDataSet* Source);
+  // A row of the source (its RecNo is the batch item's tag) that a lost
+  // transaction took with it and that could not be written again. The base
+  // keeps the first such error, and the walk ends with it once the batch is
+  // through (RaiseLostRows): the rows that could be written again are.
+  virtual void OnItemLost(const platform::TDpuWriteBatch::TLostItem& Item);
+  // Raises the first lost row's error kept by the base OnItemLost.
+  void RaiseLostRows();
+  // True while the walk is ending with an error: nothing may be asked then.
+  bool WalkEnding() const { return fWalkEnding; }
+
+  // The count of persons left out (SkippedCount): a whole person written
+  // (pending or committed), and a person left out; Written tells whether the
+  // person had been noted written (its rows went with a lost transaction).
+  void NoteWritten(const QString& Key);
+  void NoteLeftOut(const QString& Key, bool Written);
 
   // For a field of the source that exists and is not null: latinizes its text
   // and clears "document_number" and "document_serial" when present.
@@ -132,10 +149,17 @@ class TRecordsGenerator {
   int32_t fPrevPackageId = 0;
   bool fSourceFailed = false;  // the source's open error was shown
   std::unique_ptr<platform::TDpuWriteBatch> fBatch;
-  int fSkipped = 0;
   int fIdChunkSize;
 
  private:
+  bool fWalkEnding = false;
+  bool fRowLost = false;
+  QString fLostRowError;
+  // Persons left out, and the whole persons written (pending or committed)
+  // with the number of their source rows that were.
+  QSet<QString> fLeftOut;
+  QHash<QString, int> fWritten;
+
   // The parameter position of each source field, for one parameter list of
   // fQuery: worked out when a field is first met with that list, so rows
   // after the first do not look their fields up again.

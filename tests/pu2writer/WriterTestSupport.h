@@ -285,11 +285,15 @@ class TWriterRun {
   }
 
   // Reads the id counters from the database, then hands every person of Main
-  // to the writer, as the run's walk does.
+  // to the writer and commits what is left at the end, as the run's walk does.
   void WriteAll() {
     fGenerator->Prepare();
     platform::TClientDataSet* main = fGenerator->Main();
-    for (main->First(); !main->Eof(); main->Next()) fGenerator->WriteRecord(main);
+    for (main->First(); !main->Eof(); main->Next()) {
+      fGenerator->WriteRecord(main);
+      fGenerator->Batch()->CommitIfDue();
+    }
+    fGenerator->Batch()->Commit();
   }
 
  private:
