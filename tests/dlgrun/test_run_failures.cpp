@@ -6,6 +6,8 @@
 #include "DlgRunSupport.h"
 
 #include "generator/uPU2RecordGenerator.h"
+#include "generator/uRecordsGenerator.h"
+#include "tests/support/FullDiskVfs.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -14,6 +16,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -180,6 +183,101 @@ TEST_F(RunFailuresTest, WhatTheUserWasShownOrChoseEndsTheRunWithoutASecondBox) {
     EXPECT_TRUE(d.btnRun->isEnabled());
     EXPECT_TRUE(d.btnClose->isEnabled());
     EXPECT_EQ(Count("second_pu"), 0);
+  }
+}
+
+// A user who frees room on the disk while a question stands.
+class TFreeingUserApp : public platform::TScriptedApplicationObject {
+ public:
+  std::function<void()> WhileAsked;
+  bool AskYesNo(platform::TMsgKind kind, const QString& text) override {
+    if (WhileAsked) WhileAsked();
+    return TScriptedApplicationObject::AskYesNo(kind, text);
+  }
+};
+
+TEST_F(RunFailuresTest, APu2RunThatFindsTheDiskFullNamesAndCountsEveryPersonMissing) {
+  const auto persons = [this] {
+    QStringList numbers;
+    for (const QVariantMap& row : fDpu.Rows(QStringLiteral("second_pu")))
+      numbers << row.value(QStringLiteral("insurance_number")).toString();
+    numbers.removeDuplicates();
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+  };
+  const auto clear = [this] {
+    for (const char* table : {"second_pu_r2_qualification", "second_pu_r2_position", "second_pu_r2",
+                              "second_pu_hire_dismiss", "second_pu", "package"})
+      fDpu.Exec(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(table)));
+  };
+  // Every person of the run, from a run with room enough.
+  testsupport::TFullDisk disk;
+  NewDialog();
+  Dialog().rbChange->setChecked(true);
+  Press();
+  ASSERT_EQ(fApp.Texts(), QStringList{QStringLiteral("Экспорт данных успешно завершен!")});
+  const QStringList all = persons();
+  ASSERT_GE(all.size(), 3);
+
+  struct Case {
+    const char* name;
+    bool atLastCommit;  // full once every person waits for the last COMMIT, else from the first person on
+    bool freed;         // the user makes room while the first question stands
+  };
+  const Case cases[] = {
+      {"full at the last commit, and it stays full", true, false},
+      {"full at the last commit, room made at the first question", true, true},
+      {"full from the first person on, and it stays full", false, false},
+      {"full from the first person on, room made at the first question", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clear();
+    NewDialog();
+    F& d = Dialog();
+    d.rbChange->setChecked(true);
+    // The bar counts from the 1 of its reset: the last person takes it to
+    // one below its maximum.
+    QObject::connect(d.ProgressBar, &QProgressBar::valueChanged, [&](int value) {
+      if (value == (c.atLastCommit ? d.ProgressBar->maximum() - 1 : 1)) disk.Fill(fDpu.Path());
+    });
+    TFreeingUserApp app;
+    app.SetDefaultAnswer(true);
+    app.WhileAsked = [&] {
+      if (c.freed) disk.Free();
+    };
+    {
+      platform::TScopedApplication scope(&app);
+      Press();
+    }
+    disk.Free();
+    EXPECT_GT(disk.Refused(), 0) << "the run met the full disk";
+
+    // The questions name the host's personal numbers; data.db holds their
+    // Latin form.
+    QStringList asked;
+    for (const QString& q : app.Questions()) {
+      EXPECT_TRUE(q.contains(QStringLiteral("database or disk is full"))) << q.toStdString();
+      asked << LatinizeText(q.section(QLatin1Char('\n'), 1, 1).remove(QStringLiteral("Личный номер - ")));
+    }
+    const QStringList written = persons();
+    // Every person is either in data.db or named, never both.
+    QStringList together = written + asked;
+    std::sort(together.begin(), together.end());
+    EXPECT_EQ(together, all);
+    EXPECT_FALSE(asked.isEmpty());
+    const QString outcome = app.Texts().value(app.Texts().size() - 1);
+    if (c.freed) {
+      // The outcome counts exactly the persons missing.
+      EXPECT_FALSE(written.isEmpty());
+      EXPECT_EQ(outcome, QStringLiteral("Экспорт данных завершен с ошибками!\nНе выгружено сотрудников: ") +
+                             QString::number(asked.size()));
+    } else {
+      // The end of the run's own bookkeeping cannot be written either.
+      EXPECT_EQ(outcome, QStringLiteral("Экспорт данных не выполнен.\ndatabase or disk is full"));
+    }
+    EXPECT_FALSE(app.Texts().contains(QStringLiteral("Экспорт данных успешно завершен!")));
+    EXPECT_FALSE(d.DpuConnection.InTransaction());
   }
 }
 

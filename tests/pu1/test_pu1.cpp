@@ -226,6 +226,23 @@ TEST_F(PU1Test, LockedDatabaseWhileWritingShowsTheLockMessage) {
   EXPECT_EQ(fDb.Count(QStringLiteral("first_pu")), 1);
 }
 
+TEST_F(PU1Test, AFailedCommitKeepsEveryRowACommitOfItsOwnCanWrite) {
+  // The file checks each row's surname only when the transaction commits:
+  // the three rows of the run go in one transaction, whose COMMIT fails.
+  fDb.Exec(QStringLiteral(
+      "CREATE TABLE allowed(name TEXT PRIMARY KEY); INSERT INTO allowed VALUES ('ИВАНОВ'), ('КУЗНЕЦОВ');"
+      "CREATE TABLE checked(name TEXT REFERENCES allowed(name) DEFERRABLE INITIALLY DEFERRED);"
+      "CREATE TRIGGER check_name AFTER INSERT ON first_pu BEGIN INSERT INTO checked VALUES (NEW.last_name); END;"));
+  ASSERT_EQ(sqlite3_exec(fDb.Connection()->Handle(), "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  EXPECT_THROW(Run(0, kSelected), platform::EAbort);
+  // The run is reported as failed; the rows that could be written are.
+  EXPECT_EQ(fApp.Texts(), QStringList{QStringLiteral("Экспорт данных не выполнен.\nFOREIGN KEY constraint failed")});
+  EXPECT_EQ(fDb.Count(QStringLiteral("first_pu")), 2);
+  EXPECT_EQ(fDb.Count(QStringLiteral("first_pu"), QStringLiteral("last_name IN ('ИВАНОВ', 'КУЗНЕЦОВ')")), 2);
+  EXPECT_FALSE(fDb.Connection()->InTransaction());
+}
+
 // The record generator framework on a real source.
 class RecordsFrameworkTest : public PU1Test {
  protected:
