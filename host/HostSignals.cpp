@@ -30,6 +30,9 @@ bool gInUse = false;
 void THostSignals::Block() {
   const sigset_t set = EndSignals();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  // A write past the file-size limit fails with an error the host and its
+  // plug-ins report, instead of the signal ending the process.
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 THostSignals::THostSignals(QObject* parent) : QObject(parent) {

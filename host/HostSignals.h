@@ -23,7 +23,9 @@ class THostSignals : public QObject {
   Q_OBJECT
  public:
   // Blocks SIGINT and SIGTERM in the calling thread and in every thread it
-  // starts from now on.
+  // starts from now on, and ignores SIGXFSZ, so that a write past the
+  // file-size limit (ulimit -f) fails with an error instead of killing the
+  // process.
   static void Block();
 
   explicit THostSignals(QObject* parent = nullptr);  // also blocks
