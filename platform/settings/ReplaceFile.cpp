@@ -1,9 +1,12 @@
 #include "platform/settings/ReplaceFile.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -43,6 +46,26 @@ int CreateTemporary(const QByteArray& target, QByteArray* name) {
   return -1;
 }
 
+// The temporary files of saves that were killed before their rename: named
+// as CreateTemporary names them and untouched for a while (a save of another
+// process may be writing a newer one right now). Removed quietly.
+void RemoveLeftoverTemporaries(const QString& targetName) {
+  constexpr qint64 kAbandonedAfterSeconds = 60;
+  const QFileInfo target(targetName);
+  const QString prefix = target.fileName() + QStringLiteral(".tmp");
+  const QDateTime abandoned = QDateTime::currentDateTimeUtc().addSecs(-kAbandonedAfterSeconds);
+  const QFileInfoList candidates =
+      target.dir().entryInfoList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+  for (const QFileInfo& file : candidates) {
+    const QString suffix = file.fileName().mid(prefix.size());
+    const bool named = !suffix.isEmpty() && std::all_of(suffix.begin(), suffix.end(), [](QChar c) {
+      return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z');
+    });
+    if (named && !file.isSymLink() && file.lastModified().toUTC() < abandoned)
+      ::unlink(QFile::encodeName(file.absoluteFilePath()).constData());
+  }
+}
+
 }  // namespace
 
 QString ReplaceFileContents(const QString& fileName, const QByteArray& data) {
@@ -54,6 +77,7 @@ QString ReplaceFileContents(const QString& fileName, const QByteArray& data) {
   struct stat old {};
   const bool existed = ::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode);
 
+  RemoveLeftoverTemporaries(targetName);
   QByteArray tmpName;
   const int fd = CreateTemporary(target, &tmpName);
   if (fd < 0) return ErrorText(errno);

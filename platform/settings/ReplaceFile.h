@@ -13,7 +13,8 @@ namespace platform {
 // is replaced where the link points; an existing file's permissions (and, as
 // far as the system allows, its owner) are kept. Returns the system's error
 // text when something fails (the file is then as before and no temporary
-// file is left), else an empty text.
+// file is left), else an empty text. Temporary files beside it that earlier
+// saves left when they were killed (untouched for a minute) are removed.
 QString ReplaceFileContents(const QString& fileName, const QByteArray& data);
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include "tests/support/FileSizeLimit.h"
 #include "SettingsFiles.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -254,6 +255,34 @@ TEST(IniFileSafety, KillWhileSavingLeavesAWholeFile) {
     if (value.startsWith(QByteArray::number(round) + "-")) ++saved;
   }
   EXPECT_GT(saved, 0) << "no kill came after a save";
+}
+
+// What a save killed before its rename leaves beside the file goes at the
+// next save, once it has been left alone for a while; nothing else does.
+TEST(IniFileSafety, TemporaryFilesOfKilledSavesGoAtTheNextSave) {
+  QTemporaryDir dir;
+  const QString path = WriteFile(dir.filePath("host.ini"), "[DPU_EXPORT]\nRun=0\n");
+  const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
+  const auto leave = [&](const QString& name, bool old) {
+    const QString file = WriteFile(dir.filePath(name), "[DPU_EXPORT]\nRun=");
+    if (old) {
+      QFile f(file);
+      ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+      ASSERT_TRUE(f.setFileTime(hourAgo, QFileDevice::FileModificationTime));
+    }
+  };
+  leave("host.ini.tmp1x9kq2", true);   // a killed save's: goes
+  leave("host.ini.tmpzz", true);       // goes
+  leave("host.ini.tmp4abc", false);    // just written: another save may be at work
+  leave("host.ini.tmp-notes", true);   // not a name a save gives
+  leave("host.ini.tmpABC", true);      // not a name a save gives
+  leave("other.ini.tmp1x9kq2", true);  // another file's
+  ASSERT_TRUE(QDir(dir.path()).mkdir("host.ini.tmpdir1"));
+
+  TIniFile(path).WriteString("DPU_EXPORT", "Run", "1");
+  EXPECT_EQ(FolderEntries(dir), (QStringList{"host.ini", "host.ini.tmp-notes", "host.ini.tmp4abc",
+                                             "host.ini.tmpABC", "host.ini.tmpdir1", "other.ini.tmp1x9kq2"}));
+  EXPECT_EQ(TIniFile(path).ReadString("DPU_EXPORT", "Run", ""), "1");
 }
 
 // A settings file that is a link to a file elsewhere stays a link, and the
