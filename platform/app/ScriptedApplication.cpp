@@ -7,6 +7,7 @@ void TScriptedApplicationObject::MessageBox(TMsgKind kind, const QString& text) 
 }
 
 bool TScriptedApplicationObject::AskYesNo(TMsgKind kind, const QString& text) {
+  if (WhileAsked) WhileAsked();
   bool answer = false;
   if (!fAnswers.empty()) {
     answer = fAnswers.front();

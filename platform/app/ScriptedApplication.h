@@ -20,6 +20,7 @@
 #include <QList>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 
@@ -58,6 +59,9 @@ class TScriptedApplicationObject : public TApplicationObject {
   // Answer when the queue is empty; std::nullopt (the start) makes such a
   // question a failure.
   void SetDefaultAnswer(std::optional<bool> answer) { fDefaultAnswer = answer; }
+  // Runs when a question is asked, before it is answered: what another
+  // program or the user does while the box stands on the screen.
+  std::function<void()> WhileAsked;
 
   // Every box (plain boxes and questions) in the order shown.
   const QList<TRecordedMessage>& Messages() const { return fMessages; }

@@ -186,16 +186,6 @@ TEST_F(RunFailuresTest, WhatTheUserWasShownOrChoseEndsTheRunWithoutASecondBox) {
   }
 }
 
-// A user who frees room on the disk while a question stands.
-class TFreeingUserApp : public platform::TScriptedApplicationObject {
- public:
-  std::function<void()> WhileAsked;
-  bool AskYesNo(platform::TMsgKind kind, const QString& text) override {
-    if (WhileAsked) WhileAsked();
-    return TScriptedApplicationObject::AskYesNo(kind, text);
-  }
-};
-
 TEST_F(RunFailuresTest, APu2RunThatFindsTheDiskFullNamesAndCountsEveryPersonMissing) {
   const auto persons = [this] {
     QStringList numbers;
@@ -241,7 +231,8 @@ TEST_F(RunFailuresTest, APu2RunThatFindsTheDiskFullNamesAndCountsEveryPersonMiss
     QObject::connect(d.ProgressBar, &QProgressBar::valueChanged, [&](int value) {
       if (value == (c.atLastCommit ? d.ProgressBar->maximum() - 1 : 1)) disk.Fill(fDpu.Path());
     });
-    TFreeingUserApp app;
+    // The user makes room, or not, while a question stands.
+    platform::TScriptedApplicationObject app;
     app.SetDefaultAnswer(true);
     app.WhileAsked = [&] {
       if (c.freed) disk.Free();

@@ -64,25 +64,13 @@ TEST(PU2WriterBatchTest, AnErrorUndoesThatPersonAloneWhereverItStands) {
   }
 }
 
-// A scripted application object whose questions run a step first (another
-// program at work while the box is on the screen).
-class TBusyUserApp : public platform::TScriptedApplicationObject {
- public:
-  std::function<void()> WhileAsked;
-  bool AskYesNo(platform::TMsgKind kind, const QString& text) override {
-    if (WhileAsked) WhileAsked();
-    return TScriptedApplicationObject::AskYesNo(kind, text);
-  }
-};
-
 TEST(PU2WriterBatchTest, WhileTheQuestionStandsAnotherProgramCanWriteAndSeesTheEarlierPersons) {
   TWriterDb db;
   RefuseRowsOf(db, QStringLiteral("P2"));
   TWriterRun run(db);
   run.Generator()->Batch()->SetCommitIntervalMs(60 * 1000);
   run.LoadNumberedPersons(3);
-  TBusyUserApp app;
-  platform::TScopedApplication scope(&app);
+  platform::TScriptedApplicationObject& app = run.App();
   QStringList seen;
   int written = -1;
   app.WhileAsked = [&] {

@@ -85,24 +85,13 @@ TEST(PU2WriterLostTest, AFailedLastCommitCostsOnlyThePersonThatCannotBeWritten) 
   }
 }
 
-// A scripted application object whose questions run a step first (the user
-// closes the DPU program before answering).
-class TClosingUserApp : public platform::TScriptedApplicationObject {
- public:
-  std::function<void()> WhileAsked;
-  bool AskYesNo(platform::TMsgKind kind, const QString& text) override {
-    if (WhileAsked) WhileAsked();
-    return TScriptedApplicationObject::AskYesNo(kind, text);
-  }
-};
-
 TEST(PU2WriterLostTest, AReaderAtTheLastCommitIsTheTransactionsErrorNotTheLastPersons) {
   TWriterDb db;
   TWriterRun run(db);
   run.Generator()->Batch()->SetCommitIntervalMs(60 * 1000);
   run.LoadNumberedPersons(4);
-  TClosingUserApp app;
-  platform::TScopedApplication scope(&app);
+  // The user closes the DPU program before answering.
+  platform::TScriptedApplicationObject& app = run.App();
   sqlite3* reader = nullptr;
   ASSERT_EQ(sqlite3_open(db.Connection()->Database().toUtf8().constData(), &reader), SQLITE_OK);
   app.WhileAsked = [&] { sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr); };
