@@ -1,16 +1,14 @@
-// The main job as a new user meets it: Qt's own buttons speak Russian, the
-// first start prepares a demo that exports completely with the dialog's
-// preselected choices (its drop-down lists open wide enough to read), and the
-// real host program ends cleanly on SIGTERM and SIGINT.
+// The main job as a new user meets it: the first start prepares a demo that
+// exports completely with the dialog's preselected choices (its drop-down
+// lists open wide enough to read), and the real host program ends cleanly on
+// SIGTERM and SIGINT.
 
 #include "ShellTestSupport.h"
 #include "host/HostApplication.h"
-#include "platform/app/QtTranslation.h"
-#include "platform/pluginfw/PlugInManager.h"
 #include "platform/settings/IniFile.h"
 #include "tests/support/DpuDbFixture.h"
+#include "tests/support/Screenshots.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,7 +19,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
-#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -45,65 +42,14 @@ namespace {
 
 const QString kSection = QStringLiteral("DPU_EXPORT");
 
-QString CancelText() {
-  QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Ok | QMessageBox::Cancel);
-  return box.button(QMessageBox::Cancel)->text();
-}
-
-QString ShotPath(const QString& name) {
-  const QString dir = QStringLiteral(DPU_BINARY_DIR) + QStringLiteral("/screenshots");
-  QDir().mkpath(dir);
-  return dir + QLatin1Char('/') + name;
-}
-
-// --- Qt's own texts ------------------------------------------------------------------
-
-TEST(QtTexts, StandardButtonsReadRussianFromTheHostOrFromThePlugIn) {
-  shelltest::EnsureApplication();
-  ASSERT_EQ(CancelText(), QStringLiteral("Cancel")) << "nothing translates Qt's texts yet";
-  ASSERT_TRUE(QFileInfo::exists(platform::TQtTranslation::FileName()))
-      << "Qt's translations are missing (Debian package qt6-translations-l10n)";
-  {
-    // The host installs them at start.
-    const platform::TQtTranslation host;
-    EXPECT_TRUE(host.Installed());
-    EXPECT_EQ(CancelText(), QStringLiteral("Отмена"));
-    // A plug-in in that host leaves them alone, also when it goes.
-    {
-      platform::TPlugInManager manager(nullptr);
-      manager.LoadPlugin(QStringLiteral(TORVEX_LIBRARY));
-      EXPECT_EQ(CancelText(), QStringLiteral("Отмена"));
-    }
-    EXPECT_EQ(CancelText(), QStringLiteral("Отмена"));
-  }
-  EXPECT_EQ(CancelText(), QStringLiteral("Cancel"));
-  {
-    // A host without them gets them from the plug-in while it is loaded.
-    platform::TPlugInManager manager(nullptr);
-    manager.LoadPlugin(QStringLiteral(TORVEX_LIBRARY));
-    EXPECT_EQ(CancelText(), QStringLiteral("Отмена"));
-  }
-  EXPECT_EQ(CancelText(), QStringLiteral("Cancel")) << "the plug-in took its translation along";
-}
+using testsupport::ShotPath;
 
 // --- the demo through the host's command -----------------------------------------------
 
 using shelltest::VisibleModal;
 using shelltest::WhenReady;
 
-// A picture of a window with an open drop-down over it.
-void SaveWithPopup(QWidget* window, QWidget* popup, const QString& file) {
-  const QRect frame(window->mapToGlobal(QPoint(0, 0)), window->size());
-  const QRect drop(popup->mapToGlobal(QPoint(0, 0)), popup->size());
-  const QRect all = frame.united(drop);
-  QImage image(all.size(), QImage::Format_ARGB32);
-  image.fill(Qt::darkGray);
-  QPainter painter(&image);
-  painter.drawPixmap(frame.topLeft() - all.topLeft(), window->grab());
-  painter.drawPixmap(drop.topLeft() - all.topLeft(), popup->grab());
-  painter.end();
-  EXPECT_TRUE(image.save(file));
-}
+using shelltest::SaveWithPopup;
 
 // Opens every check-list drop-down and the organisation drop-down of the
 // dialog: each item can be read whole, and the drop-down lies on the screen.

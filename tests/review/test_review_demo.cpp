@@ -12,6 +12,7 @@
 #include "tests/support/DpuDbFixture.h"
 #include "tests/support/HostDbFixture.h"
 #include "tests/support/PdfTools.h"
+#include "tests/support/Screenshots.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,11 +35,7 @@
 
 namespace {
 
-QString ShotPath(const QString& name) {
-  const QString dir = QStringLiteral(DPU_BINARY_DIR) + QStringLiteral("/screenshots");
-  QDir().mkpath(dir);
-  return dir + QLatin1Char('/') + name;
-}
+using testsupport::ShotPath;
 
 QByteArray DemoTemplate() {
   QFile f(QStringLiteral(DPU_SOURCE_DIR) + QStringLiteral("/host/reports/dpureport.fr3"));
