@@ -8,6 +8,7 @@
 #include "platform/settings/IniFile.h"
 #include "tests/support/DpuDbFixture.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/Tooltips.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -50,6 +51,50 @@ using shelltest::VisibleModal;
 using shelltest::WhenReady;
 
 using shelltest::SaveWithPopup;
+
+// Every choice of the demo's items shows whole in its closed drop-down, so
+// that no tooltip is needed: each item of the check lists ticked alone, each
+// division name mode and the organisation. A text that does not fit (all
+// work kinds ticked) is shown whole by the tooltip. The choices are put back.
+void CheckChoicesShownWhole(QWidget* dialog) {
+  for (const char* name : {"GeneralPlace", "ExternalWorkers", "InternalWorkers", "eWorkers", "eExcludeOperations"}) {
+    SCOPED_TRACE(name);
+    auto* combo = dialog->findChild<QComboBox*>(QString::fromLatin1(name));
+    ASSERT_NE(combo, nullptr);
+    combo->showPopup();
+    auto* list = combo->findChild<QListView*>(QStringLiteral("CheckList"));
+    combo->hidePopup();
+    ASSERT_NE(list, nullptr);
+    QAbstractItemModel* items = list->model();
+    ASSERT_GT(items->rowCount(), 0);
+    QVariantList saved;
+    for (int r = 0; r < items->rowCount(); ++r) saved << items->index(r, 0).data(Qt::CheckStateRole);
+    for (int alone = 0; alone < items->rowCount(); ++alone) {
+      for (int r = 0; r < items->rowCount(); ++r)
+        items->setData(items->index(r, 0), r == alone ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+      const QString shown = combo->property("ShownText").toString();
+      EXPECT_EQ(shown, items->index(alone, 0).data().toString());
+      EXPECT_EQ(testsupport::TipOf(combo), QString()) << shown.toStdString() << " is cut";
+    }
+    if (QByteArray(name) == "GeneralPlace") {
+      for (int r = 0; r < items->rowCount(); ++r) items->setData(items->index(r, 0), Qt::Checked, Qt::CheckStateRole);
+      EXPECT_EQ(testsupport::TipOf(combo), combo->property("ShownText").toString());
+    }
+    for (int r = 0; r < items->rowCount(); ++r) items->setData(items->index(r, 0), saved[r], Qt::CheckStateRole);
+  }
+  for (const char* name : {"eDivisionOutputType", "OrganizationLookup"}) {
+    SCOPED_TRACE(name);
+    auto* combo = dialog->findChild<QComboBox*>(QString::fromLatin1(name));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_GT(combo->count(), 0);
+    const int saved = combo->currentIndex();
+    for (int i = 0; i < combo->count(); ++i) {
+      combo->setCurrentIndex(i);
+      EXPECT_EQ(testsupport::TipOf(combo), QString()) << combo->currentText().toStdString() << " is cut";
+    }
+    combo->setCurrentIndex(saved);
+  }
+}
 
 // Opens every check-list drop-down and the organisation drop-down of the
 // dialog: each item can be read whole, and the drop-down lies on the screen.
@@ -167,7 +212,10 @@ TEST(MainJob, TheFirstStartsChoicesGiveTheDemoQuarterComplete) {
                                                                 {"ExternalWorkers", "Внешнее совместительство"},
                                                                 {"eWorkers", "Рабочие"}};
           for (const auto& [name, text] : ticked)
-            EXPECT_EQ(dialog->findChild<QComboBox*>(QString::fromLatin1(name))->toolTip(), QString(text)) << name;
+            EXPECT_EQ(dialog->findChild<QComboBox*>(QString::fromLatin1(name))->property("ShownText").toString(),
+                      QString(text))
+                << name;
+          CheckChoicesShownWhole(dialog);
           CheckDropDowns(dialog);
           dialog->findChild<QLineEdit*>(QStringLiteral("eYear"))->setText(QStringLiteral("2025"));
           dialog->findChild<QComboBox*>(QStringLiteral("cbQuarter"))->setCurrentIndex(1);
