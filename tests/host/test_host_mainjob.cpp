@@ -3,6 +3,7 @@
 // lists open wide enough to read), and the real host program ends cleanly on
 // SIGTERM and SIGINT.
 
+#include "DemoHost.h"
 #include "ShellTestSupport.h"
 #include "host/HostApplication.h"
 #include "platform/settings/IniFile.h"
@@ -52,19 +53,33 @@ using shelltest::WhenReady;
 
 using shelltest::SaveWithPopup;
 
+// The dialog's check lists.
+const char* const kCheckLists[] = {"GeneralPlace", "ExternalWorkers", "InternalWorkers", "eWorkers",
+                                   "eExcludeOperations"};
+
+// A check list of the dialog with its drop-down open, and the drop-down's
+// list (null when either is missing).
+struct TOpenCheckList {
+  QComboBox* Combo = nullptr;
+  QListView* List = nullptr;
+};
+TOpenCheckList OpenCheckList(QWidget* dialog, const char* name) {
+  auto* combo = dialog->findChild<QComboBox*>(QString::fromLatin1(name));
+  if (!combo) return {};
+  combo->showPopup();
+  return {combo, combo->findChild<QListView*>(QStringLiteral("CheckList"))};
+}
+
 // Every choice of the demo's items shows whole in its closed drop-down, so
 // that no tooltip is needed: each item of the check lists ticked alone, each
 // division name mode and the organisation. A text that does not fit (all
 // work kinds ticked) is shown whole by the tooltip. The choices are put back.
 void CheckChoicesShownWhole(QWidget* dialog) {
-  for (const char* name : {"GeneralPlace", "ExternalWorkers", "InternalWorkers", "eWorkers", "eExcludeOperations"}) {
+  for (const char* name : kCheckLists) {
     SCOPED_TRACE(name);
-    auto* combo = dialog->findChild<QComboBox*>(QString::fromLatin1(name));
-    ASSERT_NE(combo, nullptr);
-    combo->showPopup();
-    auto* list = combo->findChild<QListView*>(QStringLiteral("CheckList"));
-    combo->hidePopup();
+    const auto [combo, list] = OpenCheckList(dialog, name);
     ASSERT_NE(list, nullptr);
+    combo->hidePopup();
     QAbstractItemModel* items = list->model();
     ASSERT_GT(items->rowCount(), 0);
     QVariantList saved;
@@ -100,12 +115,9 @@ void CheckChoicesShownWhole(QWidget* dialog) {
 // dialog: each item can be read whole, and the drop-down lies on the screen.
 void CheckDropDowns(QWidget* dialog) {
   const QRect screen = dialog->screen()->availableGeometry();
-  for (const char* name : {"GeneralPlace", "ExternalWorkers", "InternalWorkers", "eWorkers", "eExcludeOperations"}) {
+  for (const char* name : kCheckLists) {
     SCOPED_TRACE(name);
-    auto* combo = dialog->findChild<QComboBox*>(QString::fromLatin1(name));
-    ASSERT_NE(combo, nullptr);
-    combo->showPopup();
-    auto* list = combo->findChild<QListView*>(QStringLiteral("CheckList"));
+    const auto [combo, list] = OpenCheckList(dialog, name);
     ASSERT_NE(list, nullptr);
     QWidget* popup = list->window();
     ASSERT_TRUE(popup->isVisible());
@@ -162,12 +174,9 @@ QStringList HireDismissRows(const QString& dpuFile) {
 
 TEST(MainJob, TheFirstStartsChoicesGiveTheDemoQuarterComplete) {
   shelltest::EnsureApplication();
-  const QString ini = host::SettingsFileOf(QCoreApplication::applicationFilePath());
-  QFile::remove(ini);
   QTemporaryDir dir;
-  host::THostOptions options;
-  options.DataDir = dir.filePath(QStringLiteral("demo"));
-  options.PluginFiles << QStringLiteral(TORVEX_LIBRARY);
+  const host::THostOptions options = hosttest::FirstStartOptions(dir);
+  const QString ini = hosttest::HostSettingsFile();
   QStringList messages;
   bool reviewed = false;
   {

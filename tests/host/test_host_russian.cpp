@@ -4,8 +4,8 @@
 // period's calendars and Russian kinds and dates in the folder browser, while
 // the system's own dates keep their dd.MM.yyyy form.
 
+#include "DemoHost.h"
 #include "ShellTestSupport.h"
-#include "host/HostApplication.h"
 #include "platform/app/QtTranslation.h"
 #include "platform/app/RussianLocale.h"
 #include "platform/pluginfw/PlugInManager.h"
@@ -51,6 +51,13 @@ struct TDefaultLocaleGuard {
   ~TDefaultLocaleGuard() { QLocale::setDefault(Saved); }
 };
 
+// Qt's standard buttons and the default locale: both Russian, or both those
+// of the English system the tests start from.
+void ExpectQtSpeaksRussian(bool russian) {
+  EXPECT_EQ(CancelText(), russian ? QStringLiteral("Отмена") : QStringLiteral("Cancel"));
+  EXPECT_EQ(QLocale().name(), russian ? QStringLiteral("ru_RU") : QStringLiteral("en_US"));
+}
+
 TEST(QtSpeaksRussian, ButtonsAndLocaleComeFromTheHostOrFromThePlugIn) {
   shelltest::EnsureApplication();
   const TDefaultLocaleGuard guard;
@@ -60,35 +67,30 @@ TEST(QtSpeaksRussian, ButtonsAndLocaleComeFromTheHostOrFromThePlugIn) {
   ASSERT_TRUE(QFileInfo::exists(platform::TQtTranslation::FileName()))
       << "Qt's translations are missing (Debian package qt6-translations-l10n)";
   {
-    // The host installs them at start.
+    // The host sets them at start.
     const platform::TQtTranslation hostTexts;
     const platform::TRussianLocale hostLocale;
     EXPECT_TRUE(hostTexts.Installed());
     EXPECT_TRUE(hostLocale.Installed());
-    EXPECT_EQ(CancelText(), QStringLiteral("Отмена"));
-    EXPECT_EQ(QLocale().name(), QStringLiteral("ru_RU"));
+    ExpectQtSpeaksRussian(true);
     // A plug-in in that host leaves them alone, also when it goes.
     {
       platform::TPlugInManager manager(nullptr);
       manager.LoadPlugin(QStringLiteral(TORVEX_LIBRARY));
-      EXPECT_EQ(CancelText(), QStringLiteral("Отмена"));
-      EXPECT_EQ(QLocale().name(), QStringLiteral("ru_RU"));
+      ExpectQtSpeaksRussian(true);
     }
-    EXPECT_EQ(CancelText(), QStringLiteral("Отмена"));
-    EXPECT_EQ(QLocale().name(), QStringLiteral("ru_RU"));
+    ExpectQtSpeaksRussian(true);
   }
-  EXPECT_EQ(CancelText(), QStringLiteral("Cancel"));
-  EXPECT_EQ(QLocale().name(), QStringLiteral("en_US"));
+  ExpectQtSpeaksRussian(false);
   {
     // A host without them gets them from the plug-in while it is loaded.
     platform::TPlugInManager manager(nullptr);
     manager.LoadPlugin(QStringLiteral(TORVEX_LIBRARY));
-    EXPECT_EQ(CancelText(), QStringLiteral("Отмена"));
-    EXPECT_EQ(QLocale().name(), QStringLiteral("ru_RU"));
+    ExpectQtSpeaksRussian(true);
     EXPECT_EQ(QLocale().standaloneMonthName(4), QStringLiteral("апрель"));
   }
-  EXPECT_EQ(CancelText(), QStringLiteral("Cancel")) << "the plug-in took its translation along";
-  EXPECT_EQ(QLocale().name(), QStringLiteral("en_US")) << "the plug-in put the host's default locale back";
+  SCOPED_TRACE("the plug-in took its translation along and put the host's default locale back");
+  ExpectQtSpeaksRussian(false);
 }
 
 // The texts of a calendar's header row: the names of the days.
@@ -126,12 +128,8 @@ TEST(QtSpeaksRussian, TheDialogsCalendarAndFolderBrowserInAHostWithoutRussian) {
   shelltest::EnsureApplication();
   const TDefaultLocaleGuard guard;
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-  const QString ini = host::SettingsFileOf(QCoreApplication::applicationFilePath());
-  QFile::remove(ini);
   QTemporaryDir dir;
-  host::THostOptions options;
-  options.DataDir = dir.filePath(QStringLiteral("demo"));
-  options.PluginFiles << QStringLiteral(TORVEX_LIBRARY);
+  const host::THostOptions options = hosttest::FirstStartOptions(dir);
   QString monthName, from, to;
   QStringList dayNames, folderRows;
   {
@@ -180,7 +178,7 @@ TEST(QtSpeaksRussian, TheDialogsCalendarAndFolderBrowserInAHostWithoutRussian) {
   const QRegularExpression folderRow(QStringLiteral("^[^|]+\\|Папка\\|\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d$"));
   for (const QString& row : folderRows) EXPECT_TRUE(folderRow.match(row).hasMatch()) << row.toStdString();
   EXPECT_EQ(QLocale().name(), QStringLiteral("en_US")) << "the plug-in put the host's default locale back";
-  QFile::remove(ini);
+  QFile::remove(hosttest::HostSettingsFile());
 }
 
 }  // namespace

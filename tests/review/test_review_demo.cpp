@@ -43,6 +43,20 @@ QByteArray DemoTemplate() {
   return f.readAll();
 }
 
+// Hands the modal window of class W to action once it is shown, polling with
+// poll (which must outlive the modal loop that shows the window).
+template <class W>
+void WhenShown(QTimer& poll, const std::function<void(W&)>& action) {
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&poll, action] {
+    auto* window = qobject_cast<W*>(QApplication::activeModalWidget());
+    if (!window || !window->isVisible()) return;
+    poll.stop();
+    action(*window);
+  });
+  poll.start();
+}
+
 // Runs the demo quarter's ПУ-2 export with the review form; whileShown gets
 // the form, which is then confirmed.
 void RunDemoReview(const std::function<void(TDpuEditorForm&)>& whileShown) {
@@ -54,16 +68,11 @@ void RunDemoReview(const std::function<void(TDpuEditorForm&)>& whileShown) {
   SetTodayFunc([] { return QDate(2025, 7, 10); });
   bool shown = false;
   QTimer poll;
-  poll.setInterval(10);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* form = qobject_cast<TDpuEditorForm*>(QApplication::activeModalWidget());
-    if (!form || !form->isVisible()) return;
-    poll.stop();
+  WhenShown<TDpuEditorForm>(poll, [&](TDpuEditorForm& form) {
     shown = true;
-    whileShown(*form);
-    form->OK->click();
+    whileShown(form);
+    form.OK->click();
   });
-  poll.start();
   platform::TIntfPtr<IPackageGenerator> g(new TPU2PackageGenerator(&dpu.Connection(), host.AppServer(), &org));
   g->SetGeneralPlace("2201")
       ->SetInternalWorkers("2202")
@@ -133,15 +142,8 @@ void PrintFromPreview(QPrintPreviewDialog& preview) {
   for (QAction* action : preview.findChildren<QAction*>())
     if (action->text() == QCoreApplication::translate("QPrintPreviewDialog", "Print")) print = action;
   ASSERT_NE(print, nullptr);
-  QTimer accept;
-  accept.setInterval(10);
-  QObject::connect(&accept, &QTimer::timeout, [&] {
-    auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-    if (!dialog || !dialog->isVisible()) return;
-    accept.stop();
-    dialog->accept();
-  });
-  accept.start();
+  QTimer poll;
+  WhenShown<QPrintDialog>(poll, [](QPrintDialog& dialog) { dialog.accept(); });
   print->trigger();
 }
 
@@ -183,28 +185,23 @@ TEST(ReviewDemo, PagesShowEveryWordAndThePrintoutNamesPersonsAndDates) {
 
     // The preview: nearly the whole screen, the page as wide as the window;
     // then printed from there.
-    QTimer preview;
-    preview.setInterval(10);
+    QTimer poll;
     bool previewSeen = false;
-    QObject::connect(&preview, &QTimer::timeout, [&] {
-      auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
-      if (!dialog || !dialog->isVisible()) return;
-      preview.stop();
+    WhenShown<QPrintPreviewDialog>(poll, [&](QPrintPreviewDialog& dialog) {
       previewSeen = true;
       QApplication::processEvents();
-      const QRect screen = dialog->screen()->availableGeometry();
-      EXPECT_GE(dialog->width(), screen.width() * 8 / 10);
-      EXPECT_GE(dialog->height(), screen.height() * 8 / 10);
-      EXPECT_TRUE(screen.contains(dialog->frameGeometry().adjusted(1, 1, -1, -1)) || screen.contains(dialog->geometry()));
-      auto* pages = dialog->findChild<QPrintPreviewWidget*>();
+      const QRect screen = dialog.screen()->availableGeometry();
+      EXPECT_GE(dialog.width(), screen.width() * 8 / 10);
+      EXPECT_GE(dialog.height(), screen.height() * 8 / 10);
+      EXPECT_TRUE(screen.contains(dialog.frameGeometry().adjusted(1, 1, -1, -1)) || screen.contains(dialog.geometry()));
+      auto* pages = dialog.findChild<QPrintPreviewWidget*>();
       ASSERT_NE(pages, nullptr);
       EXPECT_EQ(pages->zoomMode(), QPrintPreviewWidget::FitToWidth);
-      EXPECT_TRUE(dialog->grab().save(ShotPath(QStringLiteral("review_print_preview.png"))));
-      dialog->printer()->setOutputFileName(pdf);
-      PrintFromPreview(*dialog);
-      if (dialog->isVisible()) dialog->close();
+      EXPECT_TRUE(dialog.grab().save(ShotPath(QStringLiteral("review_print_preview.png"))));
+      dialog.printer()->setOutputFileName(pdf);
+      PrintFromPreview(dialog);
+      if (dialog.isVisible()) dialog.close();
     });
-    preview.start();
     form.Print->click();
     EXPECT_TRUE(previewSeen);
     for (const auto& page : form.Report.PreparedPages())
