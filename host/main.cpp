@@ -3,6 +3,7 @@
 #include "host/HostApplication.h"
 #include "host/HostSignals.h"
 #include "platform/app/QtTranslation.h"
+#include "platform/app/RussianLocale.h"
 #include "platform/core/Exceptions.h"
 
 #include <QApplication>
@@ -13,8 +14,10 @@ int main(int argc, char* argv[]) {
   host::THostSignals::Block();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Кадры"));
-  // Qt's own dialogs and buttons in Russian, for the host and its plug-ins.
+  // Qt's own dialogs and buttons in Russian, for the host and its plug-ins,
+  // with Russian month and day names, dates and paper.
   const platform::TQtTranslation qtTranslation;
+  const platform::TRussianLocale russianLocale;
   int result = 0;
   try {
     host::THostSignals endSignals;

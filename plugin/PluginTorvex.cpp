@@ -76,13 +76,16 @@ bool TPluginTorvex::AttachHost(platform::TPlugInManager* manager, platform::TApp
     platform::SetApplication(hostApplication);
   }
   // The plug-in's message boxes and Qt's dialogs live in the host's process:
-  // a host whose Qt texts are not Russian gets them from the plug-in.
+  // a host whose Qt texts or default locale are not Russian gets them from
+  // the plug-in.
   if (!fQtTranslation) fQtTranslation = std::make_unique<platform::TQtTranslation>();
+  if (!fRussianLocale) fRussianLocale = std::make_unique<platform::TRussianLocale>();
   if (const auto version = platform::ReadFileVersion(fileName)) fVersionText = version->ToString();
   return platform::TPlugIn::Initialize(manager, hostApplication, fileName);
 }
 
 void TPluginTorvex::JvPlugInDestroy(platform::TPlugIn*) {
+  fRussianLocale.reset();
   fQtTranslation.reset();
   if (fApplicationSwapped) {
     platform::SetApplication(fSavedApplication);

@@ -3,6 +3,7 @@
 // "DPUExport" and its binding of the host's interfaces to the export dialog.
 
 #include "platform/app/QtTranslation.h"
+#include "platform/app/RussianLocale.h"
 #include "platform/pluginfw/PlugIn.h"
 
 #include <QByteArray>
@@ -16,8 +17,9 @@ class TPluginTorvex : public platform::TPlugIn {
 
   // The initialisation: puts the host's application object in place of the
   // library's own (kept to restore it on destruction), lets Qt's own texts
-  // speak Russian when the host has not done so, reads the version of the
-  // plug-in file, then runs the base's initialisation.
+  // speak Russian and makes Russian the default locale when the host has not
+  // done so, reads the version of the plug-in file, then runs the base's
+  // initialisation.
   bool Initialize(platform::TPlugInManager* manager, platform::TApplicationObject* hostApplication,
                   const QString& fileName) override;
   bool AttachHost(platform::TPlugInManager* manager, platform::TApplicationObject* hostApplication,
@@ -25,8 +27,9 @@ class TPluginTorvex : public platform::TPlugIn {
 
   // The command handler: opens the export dialog modally.
   void PluginTorvexCommands0Execute(platform::TPluginCommand* Sender);
-  // The destroy event: restores the library's own application object and
-  // removes the plug-in's translation of Qt's texts.
+  // The destroy event: restores the library's own application object,
+  // removes the plug-in's translation of Qt's texts and puts the host's
+  // default locale back.
   void JvPlugInDestroy(platform::TPlugIn* Sender);
 
   // The plug-in file's version as "major.minor.release.build"; empty when the
@@ -46,4 +49,6 @@ class TPluginTorvex : public platform::TPlugIn {
   bool fApplicationSwapped = false;
   // Installed only when the host's Qt texts are not Russian.
   std::unique_ptr<platform::TQtTranslation> fQtTranslation;
+  // Set only when the host's default locale is not Russian.
+  std::unique_ptr<platform::TRussianLocale> fRussianLocale;
 };

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -69,7 +70,9 @@ TExportDataToDPUFrm::TExportDataToDPUFrm(QWidget* parent) : QDialog(parent), fSe
   setFont(f);
 
   CreateControls();
-  setFixedSize(412, 603);
+  // The designed size, made wider where the fonts of this machine need more
+  // room for the longest fixed choice (see CreateControls).
+  setFixedSize(QSize(412, 603).expandedTo(layout()->minimumSize()));
 
   Organization.SetName(QStringLiteral("Organization"));
   {

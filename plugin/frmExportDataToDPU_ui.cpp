@@ -116,7 +116,7 @@ void TExportDataToDPUFrm::CreateControls() {
     rbChange = Named(new QRadioButton(QStringLiteral("Сведения о приеме\\увольнении\\перемещении (ПУ-2)"), gbMode),
                      "rbChange");
     rbChange->setChecked(true);
-    g->addWidget(rbCreate, 0, 0);
+    g->addWidget(rbCreate, 0, 0, Qt::AlignLeft);
     g->addWidget(lKind, 0, 1, Qt::AlignRight);
     g->addWidget(eKind, 0, 2);
     g->addWidget(rbChange, 1, 0, 1, 3);
@@ -236,8 +236,9 @@ void TExportDataToDPUFrm::CreateControls() {
   eDivisionOutputType->AddItem(4, QStringLiteral("Полное наименование в обратном порядке"));
   eDivisionOutputType->AddItem(5, QStringLiteral("Альтернативное наименование"));
   eDivisionOutputType->AddItem(6, QStringLiteral("Наименование организации"));
-  eDivisionOutputType->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  eDivisionOutputType->setMinimumContentsLength(8);
+  // Wide enough for its longest choice; the lists filled from the host share
+  // its column, so their items are as wide as it allows.
+  eDivisionOutputType->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   lDivisionOutputType = Named(new QLabel(QStringLiteral("Наименования подразделений"), this), "lDivisionOutputType");
   lDivisionOutputType->setBuddy(eDivisionOutputType);
   lists->addWidget(lDivisionOutputType, row, 0);

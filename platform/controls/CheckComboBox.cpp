@@ -9,8 +9,6 @@
 #include <QScrollBar>
 #include <QSizeGrip>
 #include <QStandardItemModel>
-#include <QStyleOptionComboBox>
-#include <QStylePainter>
 #include <QVBoxLayout>
 
 namespace platform {
@@ -19,7 +17,7 @@ namespace {
 constexpr int kTagRole = Qt::UserRole + 1;
 }
 
-TCheckComboBox::TCheckComboBox(QWidget* parent) : QComboBox(parent), fItems(new QStandardItemModel(this)) {
+TCheckComboBox::TCheckComboBox(QWidget* parent) : TTextComboBox(parent), fItems(new QStandardItemModel(this)) {
   setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   setMinimumContentsLength(8);
   connect(fItems, &QStandardItemModel::itemChanged, this, [this](QStandardItem*) {
@@ -104,11 +102,7 @@ void TCheckComboBox::SetPopupSizeable(bool value) {
   if (fGrip) fGrip->setVisible(value);
 }
 
-void TCheckComboBox::UpdateDisplay() {
-  const QString text = DisplayText();
-  setToolTip(text);
-  update();
-}
+void TCheckComboBox::UpdateDisplay() { update(); }
 
 void TCheckComboBox::ToggleItem(int row) {
   if (row >= 0 && row < Count()) SetChecked(row, !Checked(row));
@@ -167,7 +161,7 @@ void TCheckComboBox::hidePopup() {
     fPopupSize = fPopup->size();
     fPopup->hide();
   }
-  QComboBox::hidePopup();
+  TTextComboBox::hidePopup();
 }
 
 bool TCheckComboBox::PopupVisible() const { return fPopup && fPopup->isVisible(); }
@@ -196,20 +190,7 @@ bool TCheckComboBox::eventFilter(QObject* watched, QEvent* e) {
     }
   }
   if (fPopup && watched == fList && e->type() == QEvent::Hide) fPopupSize = fPopup->size();
-  return QComboBox::eventFilter(watched, e);
-}
-
-void TCheckComboBox::paintEvent(QPaintEvent*) {
-  QStylePainter painter(this);
-  QStyleOptionComboBox opt;
-  initStyleOption(&opt);
-  opt.currentText = DisplayText();
-  opt.currentIcon = QIcon();
-  painter.drawComplexControl(QStyle::CC_ComboBox, opt);
-  // Elide a long list of ticked texts rather than clipping it mid-letter.
-  const QRect textRect = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
-  opt.currentText = fontMetrics().elidedText(opt.currentText, Qt::ElideRight, textRect.width());
-  painter.drawControl(QStyle::CE_ComboBoxLabel, opt);
+  return TTextComboBox::eventFilter(watched, e);
 }
 
 void TCheckComboBox::wheelEvent(QWheelEvent* e) { e->ignore(); }

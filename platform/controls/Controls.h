@@ -29,13 +29,37 @@ class QCalendarWidget;
 namespace platform {
 
 // ---------------------------------------------------------------------------
+// A combo whose closed control shows one text, ShownText (the current item's
+// text unless a kind of combo shows another). A text too long for the control
+// is cut at the right with an ellipsis; the control's tooltip then shows it
+// whole (a tooltip set with setToolTip comes first).
+class TTextComboBox : public QComboBox {
+  Q_OBJECT
+  Q_PROPERTY(QString ShownText READ ShownText)
+ public:
+  explicit TTextComboBox(QWidget* parent = nullptr);
+
+  virtual QString ShownText() const;
+  // True when the closed control shows its text cut.
+  bool TextCut() const;
+
+ protected:
+  bool event(QEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  // The width the closed control has for its text.
+  int TextRoom() const;
+};
+
+// ---------------------------------------------------------------------------
 // A drop-down list of checkable items. Each item has a text and an integer
 // tag (an id); items keep the order in which they were added. The closed
 // control shows the ticked texts joined by the delimiter, or the empty-
 // selection text when nothing is ticked. The drop-down stays open while items
 // are ticked (click or Space) and can be resized with its size grip; its
 // list is the child QListView named "CheckList".
-class TCheckComboBox : public QComboBox {
+class TCheckComboBox : public TTextComboBox {
   Q_OBJECT
  public:
   explicit TCheckComboBox(QWidget* parent = nullptr);
@@ -59,6 +83,7 @@ class TCheckComboBox : public QComboBox {
   void SetDelimiter(const QString& delimiter);
   // What the closed control shows.
   QString DisplayText() const;
+  QString ShownText() const override { return DisplayText(); }
 
   bool PopupSizeable() const { return fPopupSizeable; }
   void SetPopupSizeable(bool value);
@@ -71,7 +96,6 @@ class TCheckComboBox : public QComboBox {
   void EditValueChanged();
 
  protected:
-  void paintEvent(QPaintEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
@@ -92,7 +116,7 @@ class TCheckComboBox : public QComboBox {
 // ---------------------------------------------------------------------------
 // A fixed list of items, each with a value and a caption. Value() is the
 // chosen item's value, VarNull() when none is chosen.
-class TImageComboBox : public QComboBox {
+class TImageComboBox : public TTextComboBox {
   Q_OBJECT
  public:
   explicit TImageComboBox(QWidget* parent = nullptr);
@@ -183,7 +207,7 @@ QDate ParseEditDate(const QString& text);
 // the list field of the chosen row. Value() is the chosen key, VarNull() when
 // nothing is chosen. The value is kept when the rows change: a key that no
 // row has shows an empty text until rows with it arrive.
-class TLookupComboBox : public QComboBox {
+class TLookupComboBox : public TTextComboBox {
   Q_OBJECT
  public:
   explicit TLookupComboBox(QWidget* parent = nullptr);

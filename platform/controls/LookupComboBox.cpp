@@ -25,7 +25,7 @@ bool SameKey(const QVariant& a, const QVariant& b) {
 }  // namespace
 
 TLookupComboBox::TLookupComboBox(QWidget* parent)
-    : QComboBox(parent), fModel(new QStandardItemModel(this)), fView(new QTableView(this)), fValue(VarNull()) {
+    : TTextComboBox(parent), fModel(new QStandardItemModel(this)), fView(new QTableView(this)), fValue(VarNull()) {
   setEditable(false);
   fView->setSelectionBehavior(QAbstractItemView::SelectRows);
   fView->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -155,7 +155,7 @@ void TLookupComboBox::showPopup() {
   const int most = s ? s->availableGeometry().width() : total;
   fView->setHorizontalScrollBarPolicy(total > most ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   fView->setMinimumWidth(qMin(qMax(total, width()), most));
-  QComboBox::showPopup();
+  TTextComboBox::showPopup();
 }
 
 }  // namespace platform

@@ -16,7 +16,7 @@ namespace platform {
 
 // --- TImageComboBox ---------------------------------------------------------
 
-TImageComboBox::TImageComboBox(QWidget* parent) : QComboBox(parent) {
+TImageComboBox::TImageComboBox(QWidget* parent) : TTextComboBox(parent) {
   setEditable(false);
   connect(this, &QComboBox::currentIndexChanged, this, [this](int) { Q_EMIT EditValueChanged(); });
 }

@@ -22,6 +22,8 @@
 // MaxPreparedChars characters of text, preparing stops with an error.
 
 #include <QFont>
+#include <QMarginsF>
+#include <QPageLayout>
 #include <QRectF>
 #include <QString>
 #include <QVector>
@@ -45,7 +47,10 @@ struct TPreparedText {
 };
 
 struct TPreparedPage {
+  // The page as it is printed (a landscape page is wider than high), with the
+  // template's margins (left, top, right, bottom).
   double WidthMm = 210, HeightMm = 297;
+  QMarginsF MarginsMm{10, 10, 10, 10};
   bool Landscape = false;
   QVector<TPreparedText> Texts;
 };
@@ -83,9 +88,16 @@ class TReport {
   // Prepares anew and shows the preview window (print, zoom, page setup,
   // page navigation), modal to parent; no window when preparing failed.
   void ShowReport(QWidget* parent);
-  // Paints the prepared pages onto a printer (a real one, or PDF output).
-  void Print(QPrinter& printer) const;
-  // Writes the prepared pages to a PDF file; false when it cannot.
+  // Gives a printer the paper of the prepared pages (PageLayoutOf the first
+  // page), painted from the paper's corner: the printer behind the preview,
+  // which its print dialog starts from. Nothing changes while nothing is
+  // prepared.
+  void SetUpPrinter(QPrinter& printer) const;
+  // Paints the prepared pages onto a printer (a real one, or PDF output);
+  // false when the printer cannot be painted on.
+  bool Print(QPrinter& printer) const;
+  // Prints the prepared pages to a PDF file through a printer set up as the
+  // preview's is; false when it cannot.
   bool ExportToPdf(const QString& fileName) const;
 
   // The layer's own state (defined inside the layer).
@@ -94,6 +106,12 @@ class TReport {
  private:
   std::unique_ptr<Impl> d;
 };
+
+// The paper a prepared page is printed on: the standard size that the page's
+// size matches in either orientation (297 × 210 mm: A4), else a size of its
+// own; landscape when the page is wider than high; the template's margins, in
+// full-page mode (the prepared texts are placed from the paper's corner).
+QPageLayout PageLayoutOf(const TPreparedPage& page);
 
 // Paints one prepared page with its top left corner at the painter's origin,
 // scale: device pixels per millimetre.

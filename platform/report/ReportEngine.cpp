@@ -110,6 +110,7 @@ class TPaginator {
     TPreparedPage p;
     p.WidthMm = fDef.WidthMm;
     p.HeightMm = fDef.HeightMm;
+    p.MarginsMm = QMarginsF(fDef.LeftMm, fDef.TopMm, fDef.RightMm, fDef.BottomMm);
     p.Landscape = fDef.Landscape;
     fOut.append(p);
     fY = fDef.TopMm;

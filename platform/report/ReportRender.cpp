@@ -1,14 +1,14 @@
 #include "platform/app/Application.h"
 #include "platform/report/Report.h"
 
-#include <QPainter>
-#include <QPdfWriter>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
-#include <QPrintPreviewWidget>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 
 namespace platform {
 
@@ -25,43 +25,48 @@ void PaintPreparedPage(QPainter& painter, const TPreparedPage& page, double pixe
   }
 }
 
-void TReport::Print(QPrinter& printer) const {
+QPageLayout PageLayoutOf(const TPreparedPage& page) {
+  // Qt's print dialog keeps a standard paper with its orientation, while it
+  // replaces a size of its own by its default paper: the size is looked up
+  // upright and turned by the orientation.
+  const QSizeF upright(std::min(page.WidthMm, page.HeightMm), std::max(page.WidthMm, page.HeightMm));
+  const QPageSize paper(upright, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
+  QPageLayout layout(paper.id() == QPageSize::Custom ? paper : QPageSize(paper.id()),
+                     page.WidthMm > page.HeightMm ? QPageLayout::Landscape : QPageLayout::Portrait, page.MarginsMm,
+                     QPageLayout::Millimeter);
+  layout.setMode(QPageLayout::FullPageMode);
+  return layout;
+}
+
+void TReport::SetUpPrinter(QPrinter& printer) const {
+  if (PreparedPages().isEmpty()) return;
+  printer.setPageLayout(PageLayoutOf(PreparedPages()[0]));
+  printer.setFullPage(true);
+}
+
+bool TReport::Print(QPrinter& printer) const {
   QPainter painter;
-  if (!painter.begin(&printer)) return;
+  if (!painter.begin(&printer)) return false;
   const double ppm = printer.resolution() / 25.4;
   for (int i = 0; i < PreparedPages().size(); ++i) {
     if (i > 0) printer.newPage();
     PaintPreparedPage(painter, PreparedPages()[i], ppm);
   }
-  painter.end();
+  return painter.end();
 }
 
 bool TReport::ExportToPdf(const QString& fileName) const {
-  QPdfWriter writer(fileName);
-  writer.setResolution(300);
-  const auto& pages = PreparedPages();
-  if (!pages.isEmpty())
-    writer.setPageSize(QPageSize(QSizeF(pages[0].WidthMm, pages[0].HeightMm), QPageSize::Millimeter));
-  writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-  QPainter painter;
-  if (!painter.begin(&writer)) return false;
-  const double ppm = writer.resolution() / 25.4;
-  for (int i = 0; i < pages.size(); ++i) {
-    if (i > 0) writer.newPage();
-    PaintPreparedPage(painter, pages[i], ppm);
-  }
-  painter.end();
-  return true;
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(fileName);
+  SetUpPrinter(printer);
+  return Print(printer);
 }
 
 void TReport::ShowReport(QWidget* parent) {
   if (!PrepareReport() && Loaded()) return;
   QPrinter printer(QPrinter::HighResolution);
-  printer.setFullPage(true);
-  if (!PreparedPages().isEmpty()) {
-    const auto& p = PreparedPages()[0];
-    printer.setPageSize(QPageSize(QSizeF(p.WidthMm, p.HeightMm), QPageSize::Millimeter));
-  }
+  SetUpPrinter(printer);
   QPrintPreviewDialog preview(&printer, parent);
   preview.setWindowTitle(QStringLiteral("Предварительный просмотр"));
   QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, [this](QPrinter* p) { Print(*p); });

@@ -5,7 +5,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QStandardPaths>
+#include <QTreeView>
 
 #include <cerrno>
 #include <csignal>
@@ -35,9 +39,39 @@ QString LocalAppDataFolder() {
   return QString();
 }
 
+namespace {
+
+constexpr int kDateModifiedColumn = 3;
+
+// The folder browser's list with its dates in the default locale: Qt's own
+// file model writes them in the system's, whatever the process's default.
+class TLocaleDatesModel : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role == Qt::DisplayRole && index.column() == kDateModifiedColumn)
+      if (const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel()))
+        return QLocale().toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
+    return QIdentityProxyModel::data(index, role);
+  }
+};
+
+}  // namespace
+
 QString BrowseForFolder(QWidget* owner, const QString& title) {
-  QString dir = QFileDialog::getExistingDirectory(owner, title, QString(),
-                                                  QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+  QFileDialog dialog(owner, title);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+  auto* dates = new TLocaleDatesModel(&dialog);
+  dialog.setProxyModel(dates);
+  // The dates whole, once a folder's entries are read.
+  auto* files = qobject_cast<QFileSystemModel*>(dates->sourceModel());
+  if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView")); list && files)
+    QObject::connect(files, &QFileSystemModel::directoryLoaded, list,
+                     [list] { list->resizeColumnToContents(kDateModifiedColumn); });
+  if (dialog.exec() != QDialog::Accepted) return QString();
+  QString dir = dialog.selectedFiles().value(0);
   if (dir.isEmpty()) return QString();
   dir = QDir::toNativeSeparators(QDir::cleanPath(dir));
   return dir;

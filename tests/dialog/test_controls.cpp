@@ -5,6 +5,7 @@
 
 #include "platform/controls/Controls.h"
 #include "platform/core/Variant.h"
+#include "tests/support/Tooltips.h"
 
 #include <QCalendarWidget>
 #include <QHeaderView>
@@ -292,6 +293,42 @@ TEST_F(LookupTest, DropDownShowsTheListColumnsWithCaptionsAndWidths) {
   EXPECT_EQ(view->model()->index(0, 2).data().toString(), QStringLiteral("9"));
   EXPECT_GE(view->width(), 340) << "the drop-down is wide enough for all columns";
   lookup.hidePopup();
+}
+
+// --- cut texts -------------------------------------------------------------------
+
+using testsupport::TipOf;
+
+TEST_F(ControlsTest, EveryComboShowsACutTextWholeAsItsTooltip) {
+  const QString text = QStringLiteral("Полное наименование в обратном порядке");
+  TCheckComboBox check;
+  check.AddItem(text, 1);
+  check.SetChecked(0, true);
+  TImageComboBox image;
+  image.AddItem(4, text);
+  image.SetValue(4);
+  TLookupComboBox lookup;
+  lookup.AddListColumn(QStringLiteral("name"), QStringLiteral("Наименование"), 200);
+  lookup.SetRows({QStringLiteral("id"), QStringLiteral("name")}, {{1, text}});
+  lookup.SetValue(1);
+  const struct {
+    const char* kind;
+    TTextComboBox* combo;
+  } combos[] = {{"check list", &check}, {"valued items", &image}, {"lookup", &lookup}};
+  for (const auto& c : combos) {
+    SCOPED_TRACE(c.kind);
+    ASSERT_EQ(c.combo->ShownText(), text);
+    c.combo->show();
+    c.combo->resize(c.combo->fontMetrics().horizontalAdvance(text) + 80, c.combo->sizeHint().height());
+    EXPECT_FALSE(c.combo->TextCut());
+    EXPECT_EQ(TipOf(c.combo), QString()) << "shown whole: no tooltip";
+    c.combo->resize(90, c.combo->height());
+    EXPECT_TRUE(c.combo->TextCut());
+    EXPECT_EQ(TipOf(c.combo), text) << "cut: the whole text as the tooltip";
+    c.combo->setToolTip(QStringLiteral("своя подсказка"));
+    EXPECT_EQ(TipOf(c.combo), QStringLiteral("своя подсказка")) << "a tooltip of its own comes first";
+    c.combo->hide();
+  }
 }
 
 }  // namespace

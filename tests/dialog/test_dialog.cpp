@@ -147,7 +147,8 @@ QStringList Items(QComboBox* c) {
 TEST_F(DialogTest, FormHasItsWindowControlsCaptionsAndItems) {
   auto dlg = MakeDialog();
   EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Экспорт данных в ДПУ"));
-  EXPECT_EQ(dlg->size(), QSize(412, 603));
+  EXPECT_EQ(dlg->height(), 603);
+  EXPECT_GE(dlg->width(), 412) << "the designed width, or wider where the choices need it";
   EXPECT_EQ(dlg->minimumSize(), dlg->maximumSize()) << "fixed border";
   EXPECT_EQ(dlg->font().family(), QStringLiteral("MS Sans Serif"));
   EXPECT_EQ(dlg->font().pointSize(), 8);
@@ -547,13 +548,20 @@ TEST_F(DialogTest, EveryCaptionFitsAndTheFormIsSaved) {
   auto dlg = MakeDialog();
   dlg->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
-  EXPECT_EQ(dlg->size(), QSize(412, 603));
+  EXPECT_EQ(dlg->height(), 603);
   const QRect screen = dlg->screen()->availableGeometry();
   EXPECT_NEAR(dlg->frameGeometry().center().x(), screen.center().x(), 1) << "centred";
   EXPECT_GE(dlg->frameGeometry().top(), screen.top());
+  EXPECT_TRUE(screen.contains(dlg->frameGeometry()));
   const QSize need = dlg->layout()->minimumSize();
-  EXPECT_LE(need.width(), 412);
+  EXPECT_LE(need.width(), dlg->width());
   EXPECT_LE(need.height(), 603);
+  // Each division name mode, the longest fixed choices, shows whole.
+  for (int i = 0; i < dlg->eDivisionOutputType->count(); ++i) {
+    dlg->eDivisionOutputType->setCurrentIndex(i);
+    EXPECT_FALSE(dlg->eDivisionOutputType->TextCut()) << dlg->eDivisionOutputType->ShownText().toStdString();
+  }
+  dlg->eDivisionOutputType->setCurrentIndex(-1);
 
   const QRect client = dlg->rect();
   for (QWidget* w : dlg->findChildren<QWidget*>()) {

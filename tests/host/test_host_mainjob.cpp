@@ -1,16 +1,16 @@
-// The main job as a new user meets it: Qt's own buttons speak Russian, the
-// first start prepares a demo that exports completely with the dialog's
-// preselected choices (its drop-down lists open wide enough to read), and the
-// real host program ends cleanly on SIGTERM and SIGINT.
+// The main job as a new user meets it: the first start prepares a demo that
+// exports completely with the dialog's preselected choices (its drop-down
+// lists open wide enough to read), and the real host program ends cleanly on
+// SIGTERM and SIGINT.
 
+#include "DemoHost.h"
 #include "ShellTestSupport.h"
 #include "host/HostApplication.h"
-#include "platform/app/QtTranslation.h"
-#include "platform/pluginfw/PlugInManager.h"
 #include "platform/settings/IniFile.h"
 #include "tests/support/DpuDbFixture.h"
+#include "tests/support/Screenshots.h"
+#include "tests/support/Tooltips.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,7 +21,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
-#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -45,76 +44,80 @@ namespace {
 
 const QString kSection = QStringLiteral("DPU_EXPORT");
 
-QString CancelText() {
-  QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Ok | QMessageBox::Cancel);
-  return box.button(QMessageBox::Cancel)->text();
-}
-
-QString ShotPath(const QString& name) {
-  const QString dir = QStringLiteral(DPU_BINARY_DIR) + QStringLiteral("/screenshots");
-  QDir().mkpath(dir);
-  return dir + QLatin1Char('/') + name;
-}
-
-// --- Qt's own texts ------------------------------------------------------------------
-
-TEST(QtTexts, StandardButtonsReadRussianFromTheHostOrFromThePlugIn) {
-  shelltest::EnsureApplication();
-  ASSERT_EQ(CancelText(), QStringLiteral("Cancel")) << "nothing translates Qt's texts yet";
-  ASSERT_TRUE(QFileInfo::exists(platform::TQtTranslation::FileName()))
-      << "Qt's translations are missing (Debian package qt6-translations-l10n)";
-  {
-    // The host installs them at start.
-    const platform::TQtTranslation host;
-    EXPECT_TRUE(host.Installed());
-    EXPECT_EQ(CancelText(), QStringLiteral("Отмена"));
-    // A plug-in in that host leaves them alone, also when it goes.
-    {
-      platform::TPlugInManager manager(nullptr);
-      manager.LoadPlugin(QStringLiteral(TORVEX_LIBRARY));
-      EXPECT_EQ(CancelText(), QStringLiteral("Отмена"));
-    }
-    EXPECT_EQ(CancelText(), QStringLiteral("Отмена"));
-  }
-  EXPECT_EQ(CancelText(), QStringLiteral("Cancel"));
-  {
-    // A host without them gets them from the plug-in while it is loaded.
-    platform::TPlugInManager manager(nullptr);
-    manager.LoadPlugin(QStringLiteral(TORVEX_LIBRARY));
-    EXPECT_EQ(CancelText(), QStringLiteral("Отмена"));
-  }
-  EXPECT_EQ(CancelText(), QStringLiteral("Cancel")) << "the plug-in took its translation along";
-}
+using testsupport::ShotPath;
 
 // --- the demo through the host's command -----------------------------------------------
 
 using shelltest::VisibleModal;
 using shelltest::WhenReady;
 
-// A picture of a window with an open drop-down over it.
-void SaveWithPopup(QWidget* window, QWidget* popup, const QString& file) {
-  const QRect frame(window->mapToGlobal(QPoint(0, 0)), window->size());
-  const QRect drop(popup->mapToGlobal(QPoint(0, 0)), popup->size());
-  const QRect all = frame.united(drop);
-  QImage image(all.size(), QImage::Format_ARGB32);
-  image.fill(Qt::darkGray);
-  QPainter painter(&image);
-  painter.drawPixmap(frame.topLeft() - all.topLeft(), window->grab());
-  painter.drawPixmap(drop.topLeft() - all.topLeft(), popup->grab());
-  painter.end();
-  EXPECT_TRUE(image.save(file));
+using shelltest::SaveWithPopup;
+
+// The dialog's check lists.
+const char* const kCheckLists[] = {"GeneralPlace", "ExternalWorkers", "InternalWorkers", "eWorkers",
+                                   "eExcludeOperations"};
+
+// A check list of the dialog with its drop-down open, and the drop-down's
+// list (null when either is missing).
+struct TOpenCheckList {
+  QComboBox* Combo = nullptr;
+  QListView* List = nullptr;
+};
+TOpenCheckList OpenCheckList(QWidget* dialog, const char* name) {
+  auto* combo = dialog->findChild<QComboBox*>(QString::fromLatin1(name));
+  if (!combo) return {};
+  combo->showPopup();
+  return {combo, combo->findChild<QListView*>(QStringLiteral("CheckList"))};
+}
+
+// Every choice of the demo's items shows whole in its closed drop-down, so
+// that no tooltip is needed: each item of the check lists ticked alone, each
+// division name mode and the organisation. A text that does not fit (all
+// work kinds ticked) is shown whole by the tooltip. The choices are put back.
+void CheckChoicesShownWhole(QWidget* dialog) {
+  for (const char* name : kCheckLists) {
+    SCOPED_TRACE(name);
+    const auto [combo, list] = OpenCheckList(dialog, name);
+    ASSERT_NE(list, nullptr);
+    combo->hidePopup();
+    QAbstractItemModel* items = list->model();
+    ASSERT_GT(items->rowCount(), 0);
+    QVariantList saved;
+    for (int r = 0; r < items->rowCount(); ++r) saved << items->index(r, 0).data(Qt::CheckStateRole);
+    for (int alone = 0; alone < items->rowCount(); ++alone) {
+      for (int r = 0; r < items->rowCount(); ++r)
+        items->setData(items->index(r, 0), r == alone ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+      const QString shown = combo->property("ShownText").toString();
+      EXPECT_EQ(shown, items->index(alone, 0).data().toString());
+      EXPECT_EQ(testsupport::TipOf(combo), QString()) << shown.toStdString() << " is cut";
+    }
+    if (QByteArray(name) == "GeneralPlace") {
+      for (int r = 0; r < items->rowCount(); ++r) items->setData(items->index(r, 0), Qt::Checked, Qt::CheckStateRole);
+      EXPECT_EQ(testsupport::TipOf(combo), combo->property("ShownText").toString());
+    }
+    for (int r = 0; r < items->rowCount(); ++r) items->setData(items->index(r, 0), saved[r], Qt::CheckStateRole);
+  }
+  for (const char* name : {"eDivisionOutputType", "OrganizationLookup"}) {
+    SCOPED_TRACE(name);
+    auto* combo = dialog->findChild<QComboBox*>(QString::fromLatin1(name));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_GT(combo->count(), 0);
+    const int saved = combo->currentIndex();
+    for (int i = 0; i < combo->count(); ++i) {
+      combo->setCurrentIndex(i);
+      EXPECT_EQ(testsupport::TipOf(combo), QString()) << combo->currentText().toStdString() << " is cut";
+    }
+    combo->setCurrentIndex(saved);
+  }
 }
 
 // Opens every check-list drop-down and the organisation drop-down of the
 // dialog: each item can be read whole, and the drop-down lies on the screen.
 void CheckDropDowns(QWidget* dialog) {
   const QRect screen = dialog->screen()->availableGeometry();
-  for (const char* name : {"GeneralPlace", "ExternalWorkers", "InternalWorkers", "eWorkers", "eExcludeOperations"}) {
+  for (const char* name : kCheckLists) {
     SCOPED_TRACE(name);
-    auto* combo = dialog->findChild<QComboBox*>(QString::fromLatin1(name));
-    ASSERT_NE(combo, nullptr);
-    combo->showPopup();
-    auto* list = combo->findChild<QListView*>(QStringLiteral("CheckList"));
+    const auto [combo, list] = OpenCheckList(dialog, name);
     ASSERT_NE(list, nullptr);
     QWidget* popup = list->window();
     ASSERT_TRUE(popup->isVisible());
@@ -171,12 +174,9 @@ QStringList HireDismissRows(const QString& dpuFile) {
 
 TEST(MainJob, TheFirstStartsChoicesGiveTheDemoQuarterComplete) {
   shelltest::EnsureApplication();
-  const QString ini = host::SettingsFileOf(QCoreApplication::applicationFilePath());
-  QFile::remove(ini);
   QTemporaryDir dir;
-  host::THostOptions options;
-  options.DataDir = dir.filePath(QStringLiteral("demo"));
-  options.PluginFiles << QStringLiteral(TORVEX_LIBRARY);
+  const host::THostOptions options = hosttest::FirstStartOptions(dir);
+  const QString ini = hosttest::HostSettingsFile();
   QStringList messages;
   bool reviewed = false;
   {
@@ -221,7 +221,10 @@ TEST(MainJob, TheFirstStartsChoicesGiveTheDemoQuarterComplete) {
                                                                 {"ExternalWorkers", "Внешнее совместительство"},
                                                                 {"eWorkers", "Рабочие"}};
           for (const auto& [name, text] : ticked)
-            EXPECT_EQ(dialog->findChild<QComboBox*>(QString::fromLatin1(name))->toolTip(), QString(text)) << name;
+            EXPECT_EQ(dialog->findChild<QComboBox*>(QString::fromLatin1(name))->property("ShownText").toString(),
+                      QString(text))
+                << name;
+          CheckChoicesShownWhole(dialog);
           CheckDropDowns(dialog);
           dialog->findChild<QLineEdit*>(QStringLiteral("eYear"))->setText(QStringLiteral("2025"));
           dialog->findChild<QComboBox*>(QStringLiteral("cbQuarter"))->setCurrentIndex(1);

@@ -28,10 +28,10 @@ const QStringList kExpectedHireDismiss = {
 
 const QStringList kExpectedR2 = {
     // Card 11: moved from section 1 to section 2 on 16.05.2025, same post
-    // (7233-019, worker, class 5; no classifier entry for an 8-character
-    // code, so no name): two groups.
-    "3061082P009PB8|own|7233-019-01-5-00||УЧАСТОК 1, ЦЕХ 1, ЗАВОД|0",
-    "3061082P009PB8|own|7233-019-01-5-00||УЧАСТОК 2, ЦЕХ 1, ЗАВОД|0",
+    // (7233-019, worker, class 5; the classifier entry of the 8-character
+    // code gives the name): two groups.
+    "3061082P009PB8|own|7233-019-01-5-00|СЛЕСАРЬ-РЕМОНТНИК|УЧАСТОК 1, ЦЕХ 1, ЗАВОД|0",
+    "3061082P009PB8|own|7233-019-01-5-00|СЛЕСАРЬ-РЕМОНТНИК|УЧАСТОК 2, ЦЕХ 1, ЗАВОД|0",
     // Card 5: the new post (head of shop, not a worker, no class entry: 0)
     // in the quarter; the turner's assignment (worker, class 3) that ended on
     // 31.03.2025 in the previous quarter's package.
@@ -43,7 +43,7 @@ const QStringList kExpectedR2 = {
     "4011279X011PB2|own|1231-003-01-0-00|ГЛАВНЫЙ БУХГАЛТЕР|БУХГАЛТЕРИЯ, ЗАВОД|0",
     // Card 6: personnel inspector (8-character code, employee: 02; the one
     // qualification's category 1 merged into the single position row).
-    "4051170H004PB9|own|3423-001-02-1-00||ОТДЕЛ КАДРОВ, ЗАВОД|0",
+    "4051170H004PB9|own|3423-001-02-1-00|СПЕЦИАЛИСТ ПО КАДРАМ|ОТДЕЛ КАДРОВ, ЗАВОД|0",
     // Card 2: accountant, 16-character code kept.
     "4150385A002PB1|own|2411-006-01-1-00|БУХГАЛТЕР|БУХГАЛТЕРИЯ, ЗАВОД|0",
 };

@@ -45,8 +45,9 @@ class PU2ExportTest : public ::testing::Test {
   PU2ExportTest() : fScope(&fApp) { SetTodayFunc([] { return QDate(2025, 7, 10); }); }
   ~PU2ExportTest() override { SetTodayFunc(nullptr); }
 
-  // One export of quarter 2 of 2025, as the dialog starts it.
-  bool Export(bool deleteExisting) {
+  // One export of quarter 2 of 2025, as the dialog starts it (position names
+  // from the classifier unless told otherwise).
+  bool Export(bool deleteExisting, int positionOutput = 1) {
     auto* g = new TPU2PackageGenerator(&fDpu.Connection(), fAppServer ? fAppServer : fHost.AppServer(), &fOrg);
     TIntfPtr<IPackageGenerator> intf(g);
     intf->SetGeneralPlace("2201")
@@ -54,7 +55,7 @@ class PU2ExportTest : public ::testing::Test {
         ->SetExternalWorkers("2203")
         ->SetWorkerCategories("1")
         ->SetExcludedOperations("-9876543")
-        ->SetPositionOutput(1)
+        ->SetPositionOutput(positionOutput)
         ->SetDivisionOutput(4)
         ->SetIncludeHire(true)
         ->SetIncludeDismiss(true)
@@ -187,6 +188,28 @@ TEST_F(PU2ExportTest, SecondExportSameDayReusesOrReplacesThePackage) {
   positions.insert(positions.indexOf(prevPosition), 2, prevPosition);
   ExpectExportedRows(r2, positions);
   EXPECT_TRUE(fApp.Messages().isEmpty()) << fApp.Texts().join("\n").toStdString();
+}
+
+// Every demo post has its classifier entry, so that the demo's positions are
+// named in both name modes: the host's post names and the classifier's.
+TEST_F(PU2ExportTest, DemoPositionsAreNamedInBothNameModes) {
+  const platform::TDataPacket unmatched = fHost.Select(
+      "SELECT PO.CODE FROM COM_POST PO LEFT JOIN OK_GLOBAL_POST GP ON GP.FULL_CODE = SUBSTRING(PO.CODE FROM 1 FOR 11) "
+      "WHERE GP.ID IS NULL");
+  EXPECT_TRUE(unmatched.Rows.isEmpty()) << "posts without a classifier entry: " << unmatched.Rows.size();
+  const struct {
+    int positionOutput;
+    const char* inspector;  // the name of card 6's post, 3423-001
+  } modes[] = {{0, "ИНСПЕКТОР ПО КАДРАМ"}, {1, "СПЕЦИАЛИСТ ПО КАДРАМ"}};
+  for (const auto& m : modes) {
+    SCOPED_TRACE(m.positionOutput == 1 ? "classifier names" : "host names");
+    ASSERT_TRUE(Export(false, m.positionOutput));
+    EXPECT_EQ(Rows(fDpu.Connection(), "SELECT count(*) FROM second_pu_r2 WHERE coalesce(name_position, '') = ''"),
+              QStringList{"0"});
+    EXPECT_EQ(Rows(fDpu.Connection(), "SELECT name_position FROM second_pu_r2 WHERE position_code LIKE '3423-001%'"),
+              QStringList{QString::fromUtf8(m.inspector)});
+    fDpu.Exec("DELETE FROM second_pu_r2");
+  }
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 #include "platform/app/ScriptedApplication.h"
 #include "platform/dataset/ClientDataSet.h"
 #include "platform/report/Report.h"
+#include "tests/support/PdfTools.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -171,6 +176,91 @@ TEST_F(ReportFixture, NumbersOutOfRangeRefuseTheDefinition) {
     buf.setData(QByteArray("<TfrxReport><TfrxReportPage><TfrxReportTitle ") + band + "/></TfrxReportPage></TfrxReport>");
     buf.open(QIODevice::ReadOnly);
     EXPECT_FALSE(report.LoadFromStream(buf)) << band;
+  }
+}
+
+// --- the paper ---------------------------------------------------------------------
+
+namespace {
+
+// A template of the given paper (margins 5, 7, 9 and 11 mm) whose title ends at
+// the right margin with "Правый край".
+QByteArray PaperDefinition(double width, double height) {
+  const double printable = (width - 5 - 9) * 96 / 25.4;
+  return QStringLiteral(R"(<TfrxReport><TfrxReportPage PaperWidth="%1" PaperHeight="%2" LeftMargin="5" TopMargin="7" )"
+                        R"(RightMargin="9" BottomMargin="11"><TfrxReportTitle Top="0" Height="20">)"
+                        R"(<TfrxMemoView Left="0" Top="0" Width="%3" Height="20" Text="Левый край"/>)"
+                        R"(<TfrxMemoView Left="0" Top="0" Width="%3" Height="20" HAlign="haRight" Text="Правый край"/>)"
+                        R"(</TfrxReportTitle></TfrxReportPage></TfrxReport>)")
+      .arg(width)
+      .arg(height)
+      .arg(printable)
+      .toUtf8();
+}
+
+struct TPaperCase {
+  double Width, Height;  // as the template gives them
+  QPageSize::PageSizeId Paper;
+  QPageLayout::Orientation Orientation;
+};
+
+const TPaperCase kPapers[] = {
+    {297, 210, QPageSize::A4, QPageLayout::Landscape},
+    {210, 297, QPageSize::A4, QPageLayout::Portrait},
+    {420, 297, QPageSize::A3, QPageLayout::Landscape},
+    {215.9, 279.4, QPageSize::Letter, QPageLayout::Portrait},
+    {250, 150, QPageSize::Custom, QPageLayout::Landscape},
+};
+
+std::string PaperName(const TPaperCase& c) { return QStringLiteral("%1 x %2").arg(c.Width).arg(c.Height).toStdString(); }
+
+}  // namespace
+
+TEST_F(ReportFixture, ThePaperIsTheTemplatesWithItsOrientationAndMargins) {
+  for (const TPaperCase& c : kPapers) {
+    SCOPED_TRACE(PaperName(c));
+    Load(PaperDefinition(c.Width, c.Height));
+    ASSERT_TRUE(report.PrepareReport());
+    const QPageLayout layout = PageLayoutOf(report.PreparedPages()[0]);
+    EXPECT_EQ(layout.pageSize().id(), c.Paper);
+    EXPECT_EQ(layout.orientation(), c.Orientation);
+    const QSizeF paper = layout.fullRect(QPageLayout::Millimeter).size();
+    EXPECT_NEAR(paper.width(), c.Width, 0.5);
+    EXPECT_NEAR(paper.height(), c.Height, 0.5);
+    EXPECT_EQ(layout.margins(QPageLayout::Millimeter), QMarginsF(5, 7, 9, 11));
+    EXPECT_EQ(layout.mode(), QPageLayout::FullPageMode);
+  }
+}
+
+// The printer behind the preview goes through Qt's print dialog (here
+// printing to a file) and prints on the template's paper, the page whole.
+TEST_F(ReportFixture, ThePrintDialogKeepsAStandardPaperAndTheFilePrintedOnItHoldsThePageWhole) {
+  QTemporaryDir dir;
+  for (const TPaperCase& c : kPapers) {
+    if (c.Paper == QPageSize::Custom) continue;  // Qt's dialog offers standard papers only
+    SCOPED_TRACE(PaperName(c));
+    Load(PaperDefinition(c.Width, c.Height));
+    ASSERT_TRUE(report.PrepareReport());
+    QPrinter printer(QPrinter::HighResolution);
+    const QString pdf = dir.filePath(QStringLiteral("%1.pdf").arg(int(c.Width)));
+    printer.setOutputFileName(pdf);
+    report.SetUpPrinter(printer);
+    QPrintDialog dialog(&printer);
+    QTimer::singleShot(0, &dialog, [&dialog] { dialog.accept(); });
+    ASSERT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(printer.pageLayout().pageSize().id(), c.Paper);
+    EXPECT_EQ(printer.pageLayout().orientation(), c.Orientation);
+    EXPECT_EQ(printer.outputFileName(), pdf);
+    ASSERT_TRUE(report.Print(printer));
+
+    const QString info = testsupport::PdfInfo(pdf);
+    const auto size = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts")).match(info);
+    ASSERT_TRUE(size.hasMatch()) << info.toStdString();
+    EXPECT_NEAR(size.captured(1).toDouble() * 25.4 / 72, c.Width, 0.5) << info.toStdString();
+    EXPECT_NEAR(size.captured(2).toDouble() * 25.4 / 72, c.Height, 0.5) << info.toStdString();
+    const QString text = testsupport::PdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("Левый край")) && text.contains(QStringLiteral("Правый край")))
+        << text.toStdString();
   }
 }
 

@@ -1,8 +1,9 @@
 // The review form over a real run of the demo quarter (embedded host database
 // from host/sql, a real data.db), with the stand-in host's report template:
-// every caption word and value of the pages is shown whole, the printout names
-// the persons and their dates (read back from the PDF's text), and the print
-// preview opens readable. Pictures of the pages and of the preview for the eye.
+// every caption word and value of the pages is shown whole, the print preview
+// opens readable, and printing from it to a file gives the template's A4
+// landscape page with every text of the prepared page (read back from the
+// PDF). Pictures of the pages and of the preview, and the PDF, for the eye.
 
 #include "generator/uDpuEditor.h"
 #include "generator/uPU2PackageGenerator.h"
@@ -10,20 +11,23 @@
 #include "platform/core/DateTime.h"
 #include "tests/support/DpuDbFixture.h"
 #include "tests/support/HostDbFixture.h"
+#include "tests/support/PdfTools.h"
+#include "tests/support/Screenshots.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPrintPreviewWidget>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStyleOptionHeader>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <functional>
@@ -31,16 +35,26 @@
 
 namespace {
 
-QString ShotPath(const QString& name) {
-  const QString dir = QStringLiteral(DPU_BINARY_DIR) + QStringLiteral("/screenshots");
-  QDir().mkpath(dir);
-  return dir + QLatin1Char('/') + name;
-}
+using testsupport::ShotPath;
 
 QByteArray DemoTemplate() {
   QFile f(QStringLiteral(DPU_SOURCE_DIR) + QStringLiteral("/host/reports/dpureport.fr3"));
   EXPECT_TRUE(f.open(QIODevice::ReadOnly));
   return f.readAll();
+}
+
+// Hands the modal window of class W to action once it is shown, polling with
+// poll (which must outlive the modal loop that shows the window).
+template <class W>
+void WhenShown(QTimer& poll, const std::function<void(W&)>& action) {
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&poll, action] {
+    auto* window = qobject_cast<W*>(QApplication::activeModalWidget());
+    if (!window || !window->isVisible()) return;
+    poll.stop();
+    action(*window);
+  });
+  poll.start();
 }
 
 // Runs the demo quarter's ПУ-2 export with the review form; whileShown gets
@@ -54,16 +68,11 @@ void RunDemoReview(const std::function<void(TDpuEditorForm&)>& whileShown) {
   SetTodayFunc([] { return QDate(2025, 7, 10); });
   bool shown = false;
   QTimer poll;
-  poll.setInterval(10);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* form = qobject_cast<TDpuEditorForm*>(QApplication::activeModalWidget());
-    if (!form || !form->isVisible()) return;
-    poll.stop();
+  WhenShown<TDpuEditorForm>(poll, [&](TDpuEditorForm& form) {
     shown = true;
-    whileShown(*form);
-    form->OK->click();
+    whileShown(form);
+    form.OK->click();
   });
-  poll.start();
   platform::TIntfPtr<IPackageGenerator> g(new TPU2PackageGenerator(&dpu.Connection(), host.AppServer(), &org));
   g->SetGeneralPlace("2201")
       ->SetInternalWorkers("2202")
@@ -126,10 +135,25 @@ struct TShown {
   QStringList Dates;
 };
 
+// Clicks the print button of a print preview and accepts the print dialog
+// that it opens; the preview prints and closes.
+void PrintFromPreview(QPrintPreviewDialog& preview) {
+  QAction* print = nullptr;
+  for (QAction* action : preview.findChildren<QAction*>())
+    if (action->text() == QCoreApplication::translate("QPrintPreviewDialog", "Print")) print = action;
+  ASSERT_NE(print, nullptr);
+  QTimer poll;
+  WhenShown<QPrintDialog>(poll, [](QPrintDialog& dialog) { dialog.accept(); });
+  print->trigger();
+}
+
 TEST(ReviewDemo, PagesShowEveryWordAndThePrintoutNamesPersonsAndDates) {
-  QTemporaryDir dir;
-  const QString pdf = dir.filePath(QStringLiteral("review.pdf"));
+  // Printed as a user prints it: "Печать", then the preview's print button,
+  // printing to a file; left beside the screenshots for the eye.
+  const QString pdf = ShotPath(QStringLiteral("review_print.pdf"));
+  QFile::remove(pdf);
   TShown shown;
+  QStringList prepared;
   RunDemoReview([&](TDpuEditorForm& form) {
     ASSERT_TRUE(form.Print->isEnabled()) << "the template was read";
     auto* master = form.MasterDataSet.get();
@@ -159,42 +183,52 @@ TEST(ReviewDemo, PagesShowEveryWordAndThePrintoutNamesPersonsAndDates) {
     }
     ExpectNothingCut(*form.Master, false);
 
-    // The printout: prepared as "Печать" prepares it, written to PDF.
-    ASSERT_TRUE(form.Report.PrepareReport());
-    ASSERT_TRUE(form.Report.ExportToPdf(pdf));
-
-    // The preview: nearly the whole screen, the page as wide as the window.
-    QTimer preview;
-    preview.setInterval(10);
+    // The preview: nearly the whole screen, the page as wide as the window;
+    // then printed from there.
+    QTimer poll;
     bool previewSeen = false;
-    QObject::connect(&preview, &QTimer::timeout, [&] {
-      auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
-      if (!dialog || !dialog->isVisible()) return;
-      preview.stop();
+    WhenShown<QPrintPreviewDialog>(poll, [&](QPrintPreviewDialog& dialog) {
       previewSeen = true;
       QApplication::processEvents();
-      const QRect screen = dialog->screen()->availableGeometry();
-      EXPECT_GE(dialog->width(), screen.width() * 8 / 10);
-      EXPECT_GE(dialog->height(), screen.height() * 8 / 10);
-      EXPECT_TRUE(screen.contains(dialog->frameGeometry().adjusted(1, 1, -1, -1)) || screen.contains(dialog->geometry()));
-      auto* pages = dialog->findChild<QPrintPreviewWidget*>();
+      const QRect screen = dialog.screen()->availableGeometry();
+      EXPECT_GE(dialog.width(), screen.width() * 8 / 10);
+      EXPECT_GE(dialog.height(), screen.height() * 8 / 10);
+      EXPECT_TRUE(screen.contains(dialog.frameGeometry().adjusted(1, 1, -1, -1)) || screen.contains(dialog.geometry()));
+      auto* pages = dialog.findChild<QPrintPreviewWidget*>();
       ASSERT_NE(pages, nullptr);
       EXPECT_EQ(pages->zoomMode(), QPrintPreviewWidget::FitToWidth);
-      EXPECT_TRUE(dialog->grab().save(ShotPath(QStringLiteral("review_print_preview.png"))));
-      dialog->close();
+      EXPECT_TRUE(dialog.grab().save(ShotPath(QStringLiteral("review_print_preview.png"))));
+      dialog.printer()->setOutputFileName(pdf);
+      PrintFromPreview(dialog);
+      if (dialog.isVisible()) dialog.close();
     });
-    preview.start();
     form.Print->click();
     EXPECT_TRUE(previewSeen);
+    for (const auto& page : form.Report.PreparedPages())
+      for (const auto& t : page.Texts) prepared << t.Text;
   });
 
-  // The PDF's text: every person's last name and every date shown in the pages.
-  QProcess pdftotext;
-  pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-  ASSERT_TRUE(pdftotext.waitForFinished(30000)) << "pdftotext (poppler-utils) did not run";
-  ASSERT_EQ(pdftotext.exitCode(), 0);
-  const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+  // The printed page: A4 landscape, as the template's page is.
+  const QString info = testsupport::PdfInfo(pdf);
+  const auto paper = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts \\(A4\\)")).match(info);
+  ASSERT_TRUE(paper.hasMatch()) << info.toStdString();
+  EXPECT_GT(paper.captured(1).toDouble(), paper.captured(2).toDouble()) << "landscape: " << info.toStdString();
+  // Every text of the prepared pages, word by word (a text wraps within its
+  // frame between words and after a "/"), down to the right-most column and
+  // the page number.
+  const QString text = testsupport::PdfText(pdf);
+  const QStringList printed = Words(text);
+  const auto isPrinted = [&printed](const QString& word) {
+    if (printed.contains(word)) return true;
+    for (const QString& piece : word.split(QRegularExpression(QStringLiteral("(?<=/)")), Qt::SkipEmptyParts))
+      if (!printed.contains(piece)) return false;
+    return true;
+  };
+  ASSERT_FALSE(prepared.isEmpty());
+  for (const QString& t : prepared)
+    for (const QString& word : Words(t)) EXPECT_TRUE(isPrinted(word)) << word.toStdString() << " of " << t.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("Данные для ПУ-2"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("Страница 1 из 1"))) << text.toStdString();
   ASSERT_FALSE(shown.Dates.isEmpty());
   for (const QString& name : shown.Names) EXPECT_TRUE(text.contains(name)) << name.toStdString();
   for (const QString& date : shown.Dates) EXPECT_TRUE(text.contains(date)) << date.toStdString();

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryFile>
 #include <QTimer>
@@ -94,6 +96,19 @@ void WhenReady(const std::function<bool()>& condition, const std::function<void(
     }
   });
   timer->start(20);
+}
+
+void SaveWithPopup(QWidget* window, QWidget* popup, const QString& file) {
+  const QRect frame(window->mapToGlobal(QPoint(0, 0)), window->size());
+  const QRect drop(popup->mapToGlobal(QPoint(0, 0)), popup->size());
+  const QRect all = frame.united(drop);
+  QImage image(all.size(), QImage::Format_ARGB32);
+  image.fill(Qt::darkGray);
+  QPainter painter(&image);
+  painter.drawPixmap(frame.topLeft() - all.topLeft(), window->grab());
+  painter.drawPixmap(drop.topLeft() - all.topLeft(), popup->grab());
+  painter.end();
+  EXPECT_TRUE(image.save(file));
 }
 
 }  // namespace shelltest

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the shell and host tests: library copies with a changed version
-// record (objcopy), the QApplication of the test process, and finding the
-// modal dialog that a command opens.
+// record (objcopy), the QApplication of the test process, finding the modal
+// dialog that a command opens, and pictures of windows with their drop-downs.
 
 #include <QString>
 #include <QStringList>
@@ -35,5 +35,8 @@ QWidget* VisibleModal(const char* className);
 // minute (a test failure, and every modal window is closed so that the test
 // ends).
 void WhenReady(const std::function<bool()>& condition, const std::function<void()>& action);
+
+// Saves a picture of a window with an open drop-down (a popup) over it.
+void SaveWithPopup(QWidget* window, QWidget* popup, const QString& file);
 
 }  // namespace shelltest
