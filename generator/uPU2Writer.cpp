@@ -190,7 +190,7 @@ void TPU2Section2RecordGenerator::WriteRecord(TClientDataSet* Source) {
       // own error box never stands while the run holds the write lock.
       if (!fSecondPuMapLoaded) {
         fBatch->Commit();
-        if (!fSecondPuMapLoaded && !LoadSecondPuMap()) {
+        if (!LoadSecondPuMap()) {
           // Already reported: nothing of the person is written.
           NoteLeftOut(fCurrentId, false);
           return;

@@ -191,13 +191,11 @@ void TRecordsGenerator::Generate() {
 }
 
 void TRecordsGenerator::OnItemLost(const TDpuWriteBatch::TLostItem& Item) {
-  if (fRowLost) return;
-  fRowLost = true;
-  fLostRowError = Item.Message;
+  if (!fLostRowError) fLostRowError = Item.Message;
 }
 
 void TRecordsGenerator::RaiseLostRows() {
-  if (fRowLost) throw EDatabaseError(fLostRowError);
+  if (fLostRowError) throw EDatabaseError(*fLostRowError);
 }
 
 void TRecordsGenerator::NoteWritten(const QString& Key) { ++fWritten[Key]; }

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Cyrillic letters that look like Latin capitals (ЕТОРУАНКХСВМ), in either
@@ -153,8 +154,7 @@ class TRecordsGenerator {
 
  private:
   bool fWalkEnding = false;
-  bool fRowLost = false;
-  QString fLostRowError;
+  std::optional<QString> fLostRowError;  // the first lost row's
   // Persons left out, and the whole persons written (pending or committed)
   // with the number of their source rows that were.
   QSet<QString> fLeftOut;
