@@ -34,7 +34,7 @@ TDpuWriteBatch::~TDpuWriteBatch() {
   }
 }
 
-void TDpuWriteBatch::BeginItem(qint64 tag, const QString& key) {
+void TDpuWriteBatch::BeginItem(qint64 tag, std::optional<QString> key) {
   if (fItemOpen) throw EDatabaseError(QStringLiteral("An item of the batch is already open"));
   // SQLite gave the transaction up by itself since the last item.
   if (fOwnTransaction && !fConnection->InTransaction()) WriteAgain();
@@ -54,7 +54,7 @@ void TDpuWriteBatch::BeginItem(qint64 tag, const QString& key) {
     fConnection->StartWriteLog();
   }
   fItemTag = tag;
-  fItemKey = key;
+  fItemKey = std::move(key);
   fItemStart = fConnection->WriteLogSize();
   fItemOpen = true;
 }
@@ -68,7 +68,7 @@ void TDpuWriteBatch::EndItem() {
 int TDpuWriteBatch::FailItem() {
   if (!fItemOpen) return 0;
   fItemOpen = false;
-  fItemKey.clear();
+  fItemKey.reset();
   if (fConnection->InTransaction()) {
     try {
       fConnection->RollbackToSavepoint(kBatchSavepoint);
@@ -104,7 +104,7 @@ int TDpuWriteBatch::WriteAgain() {
   for (const TItem& item : items) {
     if (item.first == item.end) continue;  // wrote nothing, lost nothing
     QString error;
-    const auto lostKey = item.key.isEmpty() ? lostKeys.constEnd() : lostKeys.constFind(item.key);
+    const auto lostKey = item.key ? lostKeys.constFind(*item.key) : lostKeys.constEnd();
     if (lostKey != lostKeys.constEnd()) {
       error = lostKey.value();
     } else {
@@ -118,7 +118,7 @@ int TDpuWriteBatch::WriteAgain() {
         error = ExceptionMessage(e);
         QuietRollback(fConnection);
       }
-      if (!item.key.isEmpty()) lostKeys.insert(item.key, error);
+      if (item.key) lostKeys.insert(*item.key, error);
     }
     ++lost;
     if (fOnLost)

@@ -38,6 +38,7 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -79,11 +80,12 @@ class TDpuWriteBatch {
 
   // Starts an item, and the transaction when none is open. An error (the
   // file locked by another program) leaves nothing open. The tag names the
-  // item to the lost-item handler. Items with the same non-empty key stand
-  // or fall together when a lost transaction is written again: a later item
-  // may use rows that an earlier one of its key made, so once one is lost
-  // the later ones are lost with it.
-  void BeginItem(qint64 tag = -1, const QString& key = QString());
+  // item to the lost-item handler. Items with the same key (the empty text
+  // is a key like any other) stand or fall together when a lost transaction
+  // is written again: a later item may use rows that an earlier one of its
+  // key made, so once one is lost the later ones are lost with it. An item
+  // without a key shares nothing.
+  void BeginItem(qint64 tag = -1, std::optional<QString> key = std::nullopt);
   // The item is whole.
   void EndItem();
   // Undoes the open item, nothing else. When the transaction is lost with it
@@ -110,7 +112,7 @@ class TDpuWriteBatch {
  private:
   struct TItem {
     qint64 tag;
-    QString key;
+    std::optional<QString> key;
     int first;  // its writes in the log: [first, end)
     int end;
   };
@@ -126,7 +128,7 @@ class TDpuWriteBatch {
   bool fOwnTransaction = false;
   bool fItemOpen = false;
   qint64 fItemTag = -1;
-  QString fItemKey;
+  std::optional<QString> fItemKey;
   int fItemStart = 0;  // the open item's first write in the log
   std::vector<TItem> fItems;  // the whole items since the last commit
   int fCommits = 0;

@@ -33,10 +33,11 @@ class DpuBatchLostTest : public DpuBatchTest {
       ASSERT_EQ(Other(QStringLiteral("INSERT INTO allowed VALUES ('%1')").arg(name).toUtf8().constData()), SQLITE_OK);
   }
 
-  // Items 0, 1, ... each inserting its name, all in the batch's transaction.
+  // Items 0, 1, ... each inserting its name, all in the batch's transaction;
+  // an item past the keys given has none.
   void WriteItems(const QStringList& names, const QStringList& keys = {}) {
     for (int i = 0; i < names.size(); ++i) {
-      fBatch.BeginItem(i, keys.value(i));
+      fBatch.BeginItem(i, i < keys.size() ? std::optional<QString>(keys[i]) : std::nullopt);
       Insert(fQuery, names[i]);
       fBatch.EndItem();
     }
@@ -119,7 +120,9 @@ TEST_F(DpuBatchLostTest, AReaderHoldingTheFileAtTheCommit) {
       EXPECT_THROW(fBatch.Commit(), EAbort);
     else
       fBatch.Commit();
-    if (reading) ASSERT_EQ(Other("COMMIT"), SQLITE_OK);
+    if (reading) {
+      ASSERT_EQ(Other("COMMIT"), SQLITE_OK);
+    }
     EXPECT_FALSE(fConn.InTransaction());
     EXPECT_EQ(LostTags(), c.lost);
     for (const auto& item : fLost) EXPECT_TRUE(item.Message.contains(QStringLiteral("is locked")));
