@@ -90,6 +90,11 @@ class TPU2CommonRecordGenerator : public TRecordsGenerator {
   // 0 when the look-up fails. Answered from the run's map of the second_pu
   // rows of its two packages, read once (LoadSecondPuMap).
   int FindOrCreateSecondPu(int PackageId);
+  // The key by which the look-up finds the second_pu row of Main's row
+  // RecNo: its personal number as latinised (two cards of one person whose
+  // numbers differ by a look-alike letter share it). None for a card without
+  // a number: it finds no row and shares none.
+  std::optional<QString> SecondPuKey(int RecNo) const;
 
   // Reads the second_pu rows of the run's two packages into the map
   // (personal number -> the first row's id). On failure shows "Ошибка

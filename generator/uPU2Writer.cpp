@@ -130,6 +130,13 @@ bool TPU2CommonRecordGenerator::LoadSecondPuMap() {
   return true;
 }
 
+std::optional<QString> TPU2CommonRecordGenerator::SecondPuKey(int RecNo) const {
+  const QVariant number =
+      fSource->RecordValue(RecNo, fSource->FieldByName(QStringLiteral("insurance_number"))->Index());
+  if (platform::VarIsClear(number)) return std::nullopt;
+  return number.toString();
+}
+
 int TPU2CommonRecordGenerator::FindOrCreateSecondPu(int PackageId) {
   if (!fSecondPuMapLoaded) {
     // Let go inside the person's item (persons lost with a transaction just
@@ -140,14 +147,12 @@ int TPU2CommonRecordGenerator::FindOrCreateSecondPu(int PackageId) {
     else if (!LoadSecondPuMap())
       return 0;
   }
-  const QVariant number = fSource->FieldByName(QStringLiteral("insurance_number"))->Value();
   // A null personal number matches no row: the person gets a new one.
-  const bool keyed = !platform::VarIsClear(number);
-  const QString key = keyed ? number.toString() : QString();
-  if (keyed) {
+  const std::optional<QString> key = SecondPuKey(fSource->RecNo());
+  if (key) {
     const auto rows = fSecondPuMap.constFind(PackageId);
     if (rows != fSecondPuMap.constEnd()) {
-      const auto it = rows->constFind(key);
+      const auto it = rows->constFind(*key);
       if (it != rows->constEnd()) return it.value();
     }
   }
@@ -158,9 +163,9 @@ int TPU2CommonRecordGenerator::FindOrCreateSecondPu(int PackageId) {
   fQuery->SetParam(QStringLiteral("package_id"), PackageId);
   fQuery->SetParam(QStringLiteral("id"), fNextSecondPuId);
   fQuery->ExecSQL();
-  if (keyed) {
-    fSecondPuMap[PackageId].insert(key, fNextSecondPuId);
-    fSecondPuAdded.push_back({PackageId, key});
+  if (key) {
+    fSecondPuMap[PackageId].insert(*key, fNextSecondPuId);
+    fSecondPuAdded.push_back({PackageId, *key});
   }
   return fNextSecondPuId;
 }
@@ -179,6 +184,9 @@ void TPU2Section2RecordGenerator::BeginWriteTransaction() {
 void TPU2Section2RecordGenerator::WriteRecord(TClientDataSet* Source) {
   fCurrentId = Source->FieldByName(QStringLiteral("ID"))->AsString();
   fCurrentIdFilter = QStringLiteral("ID = ") % Quoted(fCurrentId);
+  // The person as the count of persons left out and the write batch know it:
+  // the cards that share a second_pu row.
+  const std::optional<QString> person = SecondPuKey(Source->RecNo());
   fSecondPuAdded.clear();
   try {
     FilterById(fHireDismiss.get());
@@ -192,15 +200,16 @@ void TPU2Section2RecordGenerator::WriteRecord(TClientDataSet* Source) {
         fBatch->Commit();
         if (!LoadSecondPuMap()) {
           // Already reported: nothing of the person is written.
-          NoteLeftOut(fCurrentId, false);
+          NoteLeftOut(person, Source->RecNo());
           return;
         }
       }
       // Inside the guard: a database that cannot be written (locked by the
       // DPU program) is an error of this person, put to the user like any
-      // other. The person's rows in the map may be found by the person's
-      // next row of Main: the two stand or fall together.
-      fBatch->BeginItem(Source->RecNo(), fCurrentId);
+      // other. The person's second_pu rows may be found by another card of
+      // the person (a later row of Main): cards that share them stand or fall
+      // together.
+      fBatch->BeginItem(Source->RecNo(), person);
       fSecondPuId = FindOrCreateSecondPu(fPackageId);
       if (fSecondPuId != 0) {
         WriteHireDismiss(fHireDismiss.get());
@@ -217,7 +226,6 @@ void TPU2Section2RecordGenerator::WriteRecord(TClientDataSet* Source) {
         if (periods[1]) WritePositions(fPosition.get(), 1);
       }
       fBatch->EndItem();
-      NoteWritten(fCurrentId);
     }
   } catch (const std::exception& e) {
     const bool silent = dynamic_cast<const platform::EAbort*>(&e) != nullptr;
@@ -233,7 +241,7 @@ void TPU2Section2RecordGenerator::WriteRecord(TClientDataSet* Source) {
     if (fBatch->ItemOpen()) fBatch->FailItem();
     fBatch->Commit();
     if (silent) throw;
-    NoteLeftOut(fCurrentId, false);
+    NoteLeftOut(person, Source->RecNo());
     AskToGoOn(Source->RecNo(), message);
   }
 }

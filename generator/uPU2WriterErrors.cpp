@@ -22,7 +22,7 @@ void TPU2Section2RecordGenerator::OnItemLost(const platform::TDpuWriteBatch::TLo
   // The person's second_pu rows may be in the map without being in the file.
   fSecondPuMapLoaded = false;
   const int recNo = int(Item.Tag);
-  NoteLeftOut(RowText(fSource.get(), recNo, QStringLiteral("ID")), true);
+  NoteLeftOut(SecondPuKey(recNo), recNo);
   if (WalkEnding()) return;
   AskToGoOn(recNo, Item.Message);
 }

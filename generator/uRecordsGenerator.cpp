@@ -198,19 +198,9 @@ void TRecordsGenerator::RaiseLostRows() {
   if (fLostRowError) throw EDatabaseError(*fLostRowError);
 }
 
-void TRecordsGenerator::NoteWritten(const QString& Key) { ++fWritten[Key]; }
-
-void TRecordsGenerator::NoteLeftOut(const QString& Key, bool Written) {
-  if (Written) {
-    const auto it = fWritten.find(Key);
-    if (it != fWritten.end() && --it.value() <= 0) fWritten.erase(it);
-  }
-  fLeftOut.insert(Key);
-}
-
-int TRecordsGenerator::SkippedCount() const {
-  int count = 0;
-  for (const QString& key : fLeftOut)
-    if (!fWritten.contains(key)) ++count;
-  return count;
+void TRecordsGenerator::NoteLeftOut(const std::optional<QString>& Person, int RecNo) {
+  if (Person)
+    fLeftOut.insert(*Person);
+  else
+    fLeftOutRows.insert(RecNo);
 }

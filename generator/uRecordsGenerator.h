@@ -68,10 +68,11 @@ class TRecordsGenerator {
   // is written again person by person; whoever still cannot be written goes
   // to OnItemLost.
   platform::TDpuWriteBatch* Batch() const { return fBatch.get(); }
-  // Persons left out of the walk after errors the user chose to go on from:
-  // distinct persons (a person with two rows in the source counts once), and
-  // only those none of whose rows was written.
-  int SkippedCount() const;
+  // Persons left out of the walk, wholly or in part: every person of whom a
+  // row of the source was not written (an error the user chose to go on
+  // from, a transaction lost with it), counted once however many of its rows
+  // were left out, and whether its other rows were written or not.
+  int SkippedCount() const { return int(fLeftOut.size()) + int(fLeftOutRows.size()); }
 
   // The most ids placed into one host IN list; a longer selection is sent in
   // chunks of this size (kHostIdListLimit unless set).
@@ -129,11 +130,10 @@ class TRecordsGenerator {
   // True while the walk is ending with an error: nothing may be asked then.
   bool WalkEnding() const { return fWalkEnding; }
 
-  // The count of persons left out (SkippedCount): a whole person written
-  // (pending or committed), and a person left out; Written tells whether the
-  // person had been noted written (its rows went with a lost transaction).
-  void NoteWritten(const QString& Key);
-  void NoteLeftOut(const QString& Key, bool Written);
+  // A row of the source (RecNo) left out, for SkippedCount: Person names the
+  // person the row belongs to (rows of one person share it); a row without
+  // one is a person of its own.
+  void NoteLeftOut(const std::optional<QString>& Person, int RecNo);
 
   // For a field of the source that exists and is not null: latinizes its text
   // and clears "document_number" and "document_serial" when present.
@@ -155,10 +155,9 @@ class TRecordsGenerator {
  private:
   bool fWalkEnding = false;
   std::optional<QString> fLostRowError;  // the first lost row's
-  // Persons left out, and the whole persons written (pending or committed)
-  // with the number of their source rows that were.
+  // Persons left out, and rows left out that name no person.
   QSet<QString> fLeftOut;
-  QHash<QString, int> fWritten;
+  QSet<int> fLeftOutRows;
 
   // The parameter position of each source field, for one parameter list of
   // fQuery: worked out when a field is first met with that list, so rows

@@ -135,6 +135,8 @@ struct TPerson {
   QString LastName = QStringLiteral("ИВАНОВ");
   QString FirstName = QStringLiteral("ИВАН");
   QString MiddleName = QStringLiteral("ИВАНОВИЧ");
+  // insurance_number as the run's clean-up left it (latinised); Id unless set.
+  std::optional<QString> Number;
 };
 
 inline platform::TDataPacket MainPacket(const QVector<TPerson>& persons) {
@@ -143,7 +145,8 @@ inline platform::TDataPacket MainPacket(const QVector<TPerson>& persons) {
   p.Fields = {Def("ID", TFieldType::String), Def("LAST_NAME", TFieldType::String),
               Def("FIRST_NAME", TFieldType::String), Def("MIDDLE_NAME", TFieldType::String),
               Def("INSURANCE_NUMBER", TFieldType::String)};
-  for (const TPerson& x : persons) p.Rows.push_back({x.Id, x.LastName, x.FirstName, x.MiddleName, x.Id});
+  for (const TPerson& x : persons)
+    p.Rows.push_back({x.Id, x.LastName, x.FirstName, x.MiddleName, x.Number.value_or(x.Id)});
   return p;
 }
 

@@ -152,4 +152,106 @@ TEST(PU2WriterLostTest, APersonWithTwoCardsLeftOutIsCountedOnce) {
   EXPECT_EQ(db.Rows("SELECT insurance_number FROM second_pu ORDER BY id"), QStringList{"P1"});
 }
 
+// No row of the person may stay that points at a row that is not there.
+QStringList Orphans(TWriterDb& db) {
+  return db.Rows(
+      "SELECT 'r2 ' || id FROM second_pu_r2 WHERE second_pu_id NOT IN (SELECT id FROM second_pu) "
+      "UNION ALL SELECT 'hire_dismiss ' || id FROM second_pu_hire_dismiss "
+      "WHERE second_pu_id NOT IN (SELECT id FROM second_pu) "
+      "UNION ALL SELECT 'position ' || id FROM second_pu_r2_position WHERE second_pu_r2_id NOT IN (SELECT id FROM second_pu_r2)");
+}
+
+// Two cards of one person whose personal numbers are one after the clean-up
+// share the person's second_pu row: when the transaction that holds both is
+// lost and the first card cannot be written again, the second goes with it.
+TEST(PU2WriterLostTest, CardsSharingAPersonsRowFallTogetherWhenTheirTransactionIsLost) {
+  struct Case {
+    const char* name;
+    QString first, second;  // the cards' personal numbers as typed
+    QString number;         // and as the look-up finds them
+  };
+  const Case cases[] = {
+      {"a look-alike letter: Latin A, then Cyrillic А", "0000001A", QStringLiteral("0000001А"), "0000001A"},
+      {"two cards with an empty number", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TWriterDb db;
+    CheckNumbersAtCommit(db, QStringLiteral("P1 P4"));
+    TWriterRun run(db);
+    run.Generator()->Batch()->SetCommitIntervalMs(60 * 1000);  // all in the last transaction
+    QVector<TPerson> persons = {{"P1", "ФАМИЛИЯ1"},
+                                {c.first, "ПЕРВАЯ", "ИМЯ", "ОТЧЕСТВО", c.number},
+                                {c.second, "ВТОРАЯ", "ИМЯ", "ОТЧЕСТВО", c.number},
+                                {"P4", "ФАМИЛИЯ4"}};
+    QVector<TPositionRow> positions;
+    for (int i = 0; i < persons.size(); ++i) {
+      TPositionRow r{persons[i].Id, i + 1};
+      r.Hire = QStringLiteral("0%1/04/2021").arg(i + 1);
+      positions.push_back(r);
+    }
+    run.Load(persons, {{"P1", 1, "01/04/2021"}, {c.second, 3, "03/04/2021"}}, positions, {});
+    run.App().SetDefaultAnswer(true);
+    Walk(run);
+    // Each card is named; the second with the error that cost the first.
+    const QStringList questions = run.App().Questions();
+    ASSERT_EQ(AskedAbout(questions), (QStringList{c.first, c.second}));
+    EXPECT_TRUE(questions[0].contains("ПЕРВАЯ") && questions[1].contains("ВТОРАЯ"));
+    EXPECT_TRUE(questions[1].contains("FOREIGN KEY constraint failed")) << questions[1].toStdString();
+    EXPECT_EQ(db.Rows("SELECT insurance_number FROM second_pu ORDER BY id"), (QStringList{"P1", "P4"}));
+    EXPECT_EQ(db.Rows("SELECT count(*) FROM second_pu_r2"), QStringList{"2"});
+    EXPECT_EQ(Orphans(db), QStringList());
+    EXPECT_EQ(run.Generator()->SkippedCount(), 1);
+  }
+}
+
+// A card that fails on its own leaves the person's other card written, and
+// the person is counted as not exported all the same.
+TEST(PU2WriterLostTest, APersonIsCountedWhenOneOfItsCardsIsLeftOut) {
+  struct Case {
+    const char* name;
+    const char* stop;  // what the person's second second_pu_r2 row runs into
+    const char* error;
+  };
+  const Case cases[] = {
+      {"SQLite gives the transaction up", "SELECT x FROM (SELECT 1 AS x UNION ALL SELECT 2) WHERE interrupt_here() = 0",
+       "interrupted"},
+      {"the database refuses the card", "SELECT RAISE(ABORT, 'отклонено')", "отклонено"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TWriterDb db;
+    ASSERT_EQ(sqlite3_create_function(
+                  db.Connection()->Handle(), "interrupt_here", 0, SQLITE_UTF8, nullptr,
+                  [](sqlite3_context* ctx, int, sqlite3_value**) {
+                    sqlite3_interrupt(sqlite3_context_db_handle(ctx));
+                    sqlite3_result_int(ctx, 0);
+                  },
+                  nullptr, nullptr),
+              SQLITE_OK);
+    // Both cards of P1 select the person's rows by its number: the second
+    // card writes them again, and its second_pu_r2 row is the person's second.
+    db.Exec(QStringLiteral("CREATE TRIGGER stop_second_card BEFORE INSERT ON second_pu_r2 "
+                           "WHEN EXISTS (SELECT 1 FROM second_pu_r2 WHERE second_pu_id = NEW.second_pu_id) "
+                           "BEGIN %1; END;")
+                .arg(QString::fromUtf8(c.stop)));
+    TWriterRun run(db);
+    run.Generator()->Batch()->SetCommitIntervalMs(60 * 1000);
+    TPositionRow first{"P1", 1}, other{"P2", 3};
+    first.Hire = "01/04/2021";
+    other.Hire = "03/04/2021";
+    run.Load({{"P1", "ПЕРВАЯ"}, {"P1", "ВТОРАЯ"}, {"P2"}}, {}, {first, other}, {});
+    run.App().SetDefaultAnswer(true);
+    Walk(run);
+    const QStringList questions = run.App().Questions();
+    ASSERT_EQ(AskedAbout(questions), QStringList{"P1"});
+    EXPECT_TRUE(questions[0].contains("ВТОРАЯ") && questions[0].contains(c.error)) << questions[0].toStdString();
+    EXPECT_EQ(db.Rows("SELECT sp.insurance_number, count(r.id) FROM second_pu sp JOIN second_pu_r2 r "
+                      "ON r.second_pu_id = sp.id GROUP BY sp.id ORDER BY sp.id"),
+              (QStringList{"P1|1", "P2|1"}));
+    EXPECT_EQ(Orphans(db), QStringList());
+    EXPECT_EQ(run.Generator()->SkippedCount(), 1);
+  }
+}
+
 }  // namespace
