@@ -272,4 +272,47 @@ TEST_F(RunFailuresTest, APu2RunThatFindsTheDiskFullNamesAndCountsEveryPersonMiss
   }
 }
 
+// The demo's Лебедева married and came back under a new card the next day
+// (quarter 1 of 2025): two cards of one personal number, one person row in
+// the package that both cards fill. SQLite gives up the transaction while the
+// second card writes the person's rows again: the first card stays, the
+// second is asked about, and the run says that it left the person out.
+TEST_F(RunFailuresTest, APersonOneOfWhoseCardsIsLostIsCountedAndTheRunIsNoPlainSuccess) {
+  fDpu.Exec(QStringLiteral("DELETE FROM package"));
+  NewDialog();
+  F& d = Dialog();
+  d.cbQuarter->setCurrentIndex(0);
+  ASSERT_EQ(sqlite3_create_function(
+                d.DpuConnection.Handle(), "interrupt_here", 0, SQLITE_UTF8, nullptr,
+                [](sqlite3_context* ctx, int, sqlite3_value**) {
+                  sqlite3_interrupt(sqlite3_context_db_handle(ctx));
+                  sqlite3_result_int(ctx, 0);
+                },
+                nullptr, nullptr),
+            SQLITE_OK);
+  // A position row the person has already: the second card writing it again.
+  ExecOnDialogConnection(
+      d, QStringLiteral("CREATE TEMP TRIGGER stop_second_card BEFORE INSERT ON main.second_pu_r2 "
+                        "WHEN EXISTS (SELECT 1 FROM second_pu_r2 WHERE second_pu_id = NEW.second_pu_id "
+                        "AND position_code IS NEW.position_code AND subdivision_name IS NEW.subdivision_name) "
+                        "BEGIN SELECT x FROM (SELECT 1 AS x UNION ALL SELECT 2) WHERE interrupt_here() = 0; END"));
+  fApp.SetDefaultAnswer(true);
+  Press();
+
+  const QStringList questions = fApp.Questions();
+  ASSERT_EQ(questions.size(), 1) << fApp.Texts().join('|').toStdString();
+  EXPECT_TRUE(questions[0].startsWith(QStringLiteral("Ошибка при обработке данных сотрудника:\n"
+                                                     "Личный номер - 4220692E008PB0\n")))
+      << questions[0].toStdString();
+  EXPECT_TRUE(questions[0].contains(QStringLiteral("interrupted"))) << questions[0].toStdString();
+  // The first card's rows stay, under the person's one row.
+  EXPECT_EQ(fDpu.Count(QStringLiteral("second_pu"), QStringLiteral("insurance_number = '4220692E008PB0'")), 1);
+  EXPECT_GT(fDpu.Count(QStringLiteral("second_pu_r2"),
+                       QStringLiteral("second_pu_id IN (SELECT id FROM second_pu "
+                                      "WHERE insurance_number = '4220692E008PB0')")),
+            0);
+  EXPECT_EQ(fApp.Texts().value(fApp.Texts().size() - 1),
+            QStringLiteral("Экспорт данных завершен с ошибками!\nНе выгружено сотрудников: 1"));
+}
+
 }  // namespace
