@@ -597,6 +597,10 @@ std::shared_ptr<const TFilter> TFilter::Compile(const QString& text, const TData
     TParser parser(f->fText, store);
     shape->Root = parser.Parse();
     shape->Slots = std::move(parser.Slots());
+    // A known shape whose values would not do may have left them on the
+    // heap; Qt 6.4's move assignment would lose that buffer, not free it.
+    f->fValues.clear();
+    f->fValues.squeeze();
     f->fValues = std::move(parser.Values());
     if (scanned && parser.Reusable() && shape->Slots.size() == literals.size())
       store.RememberFilterShape(shapeText, shape);

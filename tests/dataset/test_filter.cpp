@@ -88,7 +88,11 @@ const FilterCase kFilterCases[] = {
     FilterCase{"BORN < '01.01.1979'", {"A4"}},
     FilterCase{"NAME = 'Smith' OR NAME = 'O''Brien'", {"A1", "A2"}},
     FilterCase{"NAME <> '''' AND NAME <> 'O''Brien'", {"A2", "A3", "A4"}},
-    FilterCase{"NAME <> 'O''Brien' AND NAME <> ''''", {"A2", "A3", "A4"}}};
+    FilterCase{"NAME <> 'O''Brien' AND NAME <> ''''", {"A2", "A3", "A4"}},
+    // More literals than a filter keeps without the heap, the second text's
+    // last one blank.
+    FilterCase{"ID <> 'A9' AND ID <> 'A8' AND ID <> 'A7' AND ID <> 'A6' AND CATEGORY = 'X'", {"A3"}},
+    FilterCase{"ID <> 'A3' AND ID <> 'A8' AND ID <> 'A7' AND ID <> 'A6' AND CATEGORY = ''", {"A1", "A2"}}};
 
 INSTANTIATE_TEST_SUITE_P(Cases, FilterSelects, ::testing::ValuesIn(kFilterCases));
 
