@@ -210,7 +210,9 @@ TEST(IniFileSafety, KillWhileSavingLeavesAWholeFile) {
                          "GENERAL_ID",   "EXTERNAL_ID", "INTERNAL_ID", "WORKERS", "EXCLUDE_OPERATIONS",
                          "DELETE_PU",    "POST_OUTPUT", "DIV_OUTPUT"};
   int saved = 0;  // kills that came after at least one save
-  for (int round = 1; round <= 40; ++round) {
+  // On a loaded machine the first rounds may all kill before a save: more
+  // rounds, each waiting longer, until one came after a save.
+  for (int round = 1; round <= 40 || (saved == 0 && round <= 200); ++round) {
     SCOPED_TRACE(round);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
