@@ -119,7 +119,9 @@ TEST_F(DpuBatchLostTest, AReaderHoldingTheFileAtTheCommit) {
       EXPECT_THROW(fBatch.Commit(), EAbort);
     else
       fBatch.Commit();
-    if (reading) ASSERT_EQ(Other("COMMIT"), SQLITE_OK);
+    if (reading) {
+      ASSERT_EQ(Other("COMMIT"), SQLITE_OK);
+    }
     EXPECT_FALSE(fConn.InTransaction());
     EXPECT_EQ(LostTags(), c.lost);
     for (const auto& item : fLost) EXPECT_TRUE(item.Message.contains(QStringLiteral("is locked")));
