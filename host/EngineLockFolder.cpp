@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
 #include <sys/stat.h>
 
 namespace host {
@@ -28,9 +27,11 @@ QString UseEngineLockFolder(const QString& hostDb) {
   // On a first start the data folder is not there yet: it is made here, a
   // moment before the host would make it.
   QDir().mkpath(QFileInfo(folder).path());
+  // Set also when it cannot be made: the engine then refuses the database
+  // with its reason, where falling back on the engine's default folder would
+  // let this host work outside the locks of the hosts that use this one.
   const QByteArray path = QFile::encodeName(folder);
-  if (::mkdir(path.constData(), 0770) != 0 && errno != EEXIST) return {};
-  if (!QFileInfo(folder).isDir()) return {};
+  ::mkdir(path.constData(), 0770);
   qputenv(kLockVariable, path);
   return folder;
 }

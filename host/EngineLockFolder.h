@@ -28,9 +28,12 @@ QString EngineLockFolderFor(const QString& hostDb);
 
 // To be called before the engine starts (before the first connection of the
 // process): unless FIREBIRD_LOCK is set, sets it to EngineLockFolderFor(hostDb),
-// made when missing (owner and group, as the umask allows). Returns the lock
-// folder in force: the user's, the host's, or empty when the engine keeps its
-// default (a server address, or a folder that cannot be made).
+// made when missing (for owner and group, as the umask allows). A folder that
+// cannot be made or used is set all the same: the engine then refuses the
+// database with its reason ("Permission denied" and the folder), and no host
+// works on the database outside the lock folder of the others. Returns the
+// lock folder in force: the user's, the host's, or empty for a server
+// address.
 QString UseEngineLockFolder(const QString& hostDb);
 
 }  // namespace host
