@@ -1,5 +1,6 @@
 // The stand-in host: a personnel card list that loads plug-ins.
 
+#include "host/EngineLockFolder.h"
 #include "host/HostApplication.h"
 #include "host/HostSignals.h"
 #include "platform/app/QtTranslation.h"
@@ -26,6 +27,8 @@ int main(int argc, char* argv[]) {
       QCoreApplication::exit(0);
     });
     host::THostApplication host(host::ParseHostOptions(QApplication::arguments()));
+    // Before the first connection starts the engine.
+    host::UseEngineLockFolder(host.Options().HostDb);
     host.Start();
     host.Show();
     result = QApplication::exec();

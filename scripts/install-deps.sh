@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project needs (only those missing).
+# Installs the Debian packages the project needs (only those missing), through
+# sudo when not run as root; with nothing missing it asks for nothing.
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -31,14 +32,9 @@ if [ ${#missing[@]} -gt 0 ]; then
     if command -v systemctl >/dev/null && [ -d /run/systemd/system ]; then
       $SUDO systemctl disable --now firebird3.0.service >/dev/null 2>&1 || true
     fi
-    # The package also makes the embedded engine's lock folder /tmp/firebird
-    # firebird:firebird 0770, so a user outside the group "firebird" can no
-    # longer open a database file (the stand-in host). The tests keep their
-    # locks in the build tree; the user who ran this script joins the group
-    # (from the next login on).
-    user="${SUDO_USER:-$(id -un)}"
-    if [ "$user" != root ] && ! id -nG "$user" | tr ' ' '\n' | grep -qx firebird; then
-      $SUDO usermod -a -G firebird "$user" && echo "$user joins the group firebird: log in again to use the host"
-    fi
+    # The package also makes the embedded engine's default lock folder
+    # /tmp/firebird firebird:firebird 0770. Nothing here uses it: the host keeps
+    # its engine's locks beside its database, the tests in the build tree and
+    # their server in a folder of its own, so no user needs the group firebird.
   fi
 fi

@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Fresh machine to passing tests: installs packages, builds, runs every test,
-# then builds and runs the whole suite again under AddressSanitizer and
+# Fresh machine to passing tests: installs the packages that are missing
+# (asking for sudo when not run as root), builds, runs every test, then builds
+# and runs the whole suite again under AddressSanitizer and
 # UndefinedBehaviorSanitizer (preset "asan", build/asan), then runs each fuzz
-# target for 30 s.
+# target for 30 s. The builds belong to the user who runs it: run it as
+# yourself, without sudo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [ "$(id -u)" -eq 0 ] && [ -n "${SUDO_USER:-}" ] && [ "$SUDO_USER" != root ]; then
+  echo "Run through sudo: the builds will belong to root. Without sudo they are $SUDO_USER's (the script asks for sudo itself when packages are missing)." >&2
+fi
 scripts/install-deps.sh
 scripts/build.sh dev
 ctest --preset dev

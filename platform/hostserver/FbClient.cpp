@@ -18,6 +18,8 @@
 
 namespace platform::fb {
 
+TFbError::TFbError(QString text, QList<qint64> codes) : EDatabaseError(std::move(text)), fCodes(std::move(codes)) {}
+
 namespace {
 
 constexpr unsigned short kDialect = SQL_DIALECT_V6;
@@ -33,10 +35,22 @@ QString StatusText(const ISC_STATUS* status) {
   return lines.join(QLatin1Char('\n'));
 }
 
+// The error codes of the status vector, up to its end or its first warning.
+QList<qint64> StatusCodes(const ISC_STATUS* status) {
+  static_assert(kFbAlreadyOpened == isc_already_opened);
+  QList<qint64> codes;
+  const ISC_STATUS* end = status + ISC_STATUS_LENGTH;
+  for (const ISC_STATUS* p = status; p + 1 < end && *p != isc_arg_end && *p != isc_arg_warning;) {
+    if (*p == isc_arg_gds) codes << qint64(p[1]);
+    p += *p == isc_arg_cstring ? 3 : 2;  // a counted text: its length and its address
+  }
+  return codes;
+}
+
 bool Failed(const ISC_STATUS* status) { return status[0] == 1 && status[1] != 0; }
 
 void Check(const ISC_STATUS* status) {
-  if (Failed(status)) throw Exception(StatusText(status));
+  if (Failed(status)) throw TFbError(StatusText(status), StatusCodes(status));
 }
 
 // Database parameter block: version, user, password, connection charset.

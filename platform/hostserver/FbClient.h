@@ -5,14 +5,33 @@
 // transactions, and SELECT results turned into typed rows.
 //
 // Text crosses the boundary as UTF-8: every attachment uses the connection
-// character set UTF8. Errors raise platform::Exception carrying the engine's
-// full error text (all lines of the status vector, joined by line breaks).
+// character set UTF8. Engine errors raise TFbError carrying the engine's full
+// error text (all lines of the status vector, joined by line breaks) and its
+// error codes.
 
+#include "platform/core/Exceptions.h"
 #include "platform/dataset/AppServer.h"
 
+#include <QList>
 #include <QString>
 
 namespace platform::fb {
+
+// An engine error: the engine's full text and the error codes of the status
+// vector in their order (the first is the main error, the others explain it).
+class TFbError : public EDatabaseError {
+ public:
+  TFbError(QString text, QList<qint64> codes);
+  const QList<qint64>& Codes() const { return fCodes; }
+  bool Has(qint64 code) const { return fCodes.contains(code); }
+
+ private:
+  QList<qint64> fCodes;
+};
+
+// "Database already opened with engine instance, incompatible with current":
+// the embedded engine of another process holds the database file.
+constexpr qint64 kFbAlreadyOpened = 335545107;
 
 struct TFbLogin {
   QString UserName = QStringLiteral("SYSDBA");

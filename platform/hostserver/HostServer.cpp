@@ -13,13 +13,15 @@ THostServer::THostServer(const QString& database) : fDatabase(database) {}
 
 THostServer::~THostServer() = default;
 
-bool THostServer::IsRemote() const {
+bool THostServer::IsRemote() const { return IsServerAddress(fDatabase); }
+
+bool THostServer::IsServerAddress(const QString& database) {
   // A path ("/...", "./...", "C:\...") is a file for the embedded engine;
   // otherwise a colon separates a server ("host" or "host/port") from its path.
-  if (fDatabase.startsWith(QLatin1Char('/')) || fDatabase.startsWith(QLatin1Char('.'))) return false;
-  const int colon = fDatabase.indexOf(QLatin1Char(':'));
+  if (database.startsWith(QLatin1Char('/')) || database.startsWith(QLatin1Char('.'))) return false;
+  const int colon = database.indexOf(QLatin1Char(':'));
   if (colon < 0) return false;
-  if (colon == 1 && fDatabase.at(0).isLetter()) return false;
+  if (colon == 1 && database.at(0).isLetter()) return false;
   return colon > 0;
 }
 
@@ -32,7 +34,13 @@ void THostServer::Open() {
   const QString target = IsRemote() || driveLetter ? fDatabase : QFileInfo(fDatabase).absoluteFilePath();
   try {
     fAttachment.Attach(target, fLogin);
-  } catch (const Exception& e) {
+  } catch (const fb::TFbError& e) {
+    // Another process has the file open: a second host on the same data, most
+    // likely, which the user ends before starting this one again.
+    if (e.Has(fb::kFbAlreadyOpened))
+      throw Exception(QStringLiteral("База данных хоста \"%1\" уже открыта другим хостом (или другой программой). "
+                                     "Закройте его и запустите хост снова.\n%2")
+                          .arg(fDatabase, e.Message()));
     throw Exception(QStringLiteral("Cannot connect to the host database \"%1\":\n%2").arg(fDatabase, e.Message()));
   }
 }

@@ -9,7 +9,11 @@
 // and the connection character set UTF8. A server that does not answer
 // within ConnectTimeout seconds, refuses the login or cannot open the database
 // raises platform::Exception "Cannot connect to the host database "<text>":"
-// followed by the engine's text (never the password).
+// followed by the engine's text (never the password). A database file that the
+// embedded engine of another process holds open (a second host on the same
+// data) raises instead, for the user of the host, "База данных хоста "<text>"
+// уже открыта другим хостом (или другой программой). Закройте его и запустите
+// хост снова." followed by the engine's text.
 //
 // GetRecords("dspQuery", sql, packet) runs the SELECT text in a read-only
 // transaction; any other statement, and a text that calls a generator
@@ -51,6 +55,7 @@ class THostServer : public TInterfacedObject<IAppServer> {
   const QString& Database() const { return fDatabase; }
   // True when the database text names a Firebird server ("host:path").
   bool IsRemote() const;
+  static bool IsServerAddress(const QString& database);
 
   QString UserName() const { return fLogin.UserName; }
   void SetUserName(const QString& value) { fLogin.UserName = value; }

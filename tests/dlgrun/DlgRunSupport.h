@@ -192,7 +192,9 @@ class TRunFixture : public ::testing::Test {
     fDialog->Timer1->stop();
     fDialog->Timer1Timer();
     EXPECT_TRUE(fDialog->btnRun->isEnabled()) << fApp.Texts().join('|').toStdString();
-    if (fDialog->Organization.RecordCount() == 1) EXPECT_EQ(fDialog->OrganizationLookup->Value().toInt(), 1) << fApp.Texts().join('|').toStdString();
+    if (fDialog->Organization.RecordCount() == 1) {
+      EXPECT_EQ(fDialog->OrganizationLookup->Value().toInt(), 1) << fApp.Texts().join('|').toStdString();
+    }
     // The three inclusion boxes start unticked; the user ticks them.
     fDialog->eIncludeHire->setChecked(true);
     fDialog->eIncludeDismiss->setChecked(true);

@@ -228,7 +228,9 @@ TEST_F(ChoicesWithDatabaseTest, HostErrorStopsShowingAndTheSavedChoicesSurvive) 
     auto dlg = MakeDialog(c.server);
     dlg->show();
     ASSERT_EQ(app.HandledExceptions().size(), 1);
-    if (c.workKindLists) EXPECT_TRUE(app.HandledExceptions()[0].contains(QStringLiteral("OK_OPERATION")));
+    if (c.workKindLists) {
+      EXPECT_TRUE(app.HandledExceptions()[0].contains(QStringLiteral("OK_OPERATION")));
+    }
     EXPECT_EQ(dlg->GeneralPlace->Count(), c.workKindLists ? 3 : 0);
     EXPECT_EQ(dlg->eExcludeOperations->Count(), 0);
     EXPECT_EQ(dlg->eWorkers->Count(), 0);

@@ -147,7 +147,9 @@ TEST_F(ExportEndToEnd, FromTheHostsCommandIntoDataDb) {
     EXPECT_EQ(app.Texts(), QStringList{kDone});
     EXPECT_EQ(dpu.Count(QStringLiteral("package")), c.pu1 ? 1 : 2);  // ПУ-2: also the previous quarter's
     EXPECT_GT(dpu.Count(QString::fromLatin1(c.table)), 0);
-    if (c.pu1) EXPECT_EQ(dpu.Count(QStringLiteral("first_pu")), c.cardRows.size());
+    if (c.pu1) {
+      EXPECT_EQ(dpu.Count(QStringLiteral("first_pu")), c.cardRows.size());
+    }
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the dialog closed after the export";
     // Destroying the dialog saved its choices, the ticks of the lists among them.
     EXPECT_EQ(platform::TIniFile(ini).ReadString(kSection, QStringLiteral("WORKERS"), QString()),

@@ -277,8 +277,9 @@ TEST_F(PU2Queries, AssignmentEndedOnPreviousQuarterEndIsTakenWithoutDismissalDat
   // The card list does not take it: card 1004 comes only with post 101.
   const TDataPacket ids = PositionIds();
   for (int i = 0; i < ids.Rows.size(); ++i)
-    if (Text(testsupport::PacketValue(ids, i, "ID_PERSON")) == "1004")
+    if (Text(testsupport::PacketValue(ids, i, "ID_PERSON")) == "1004") {
       EXPECT_EQ(Text(testsupport::PacketValue(ids, i, "ID_POST")), "101");
+    }
 }
 
 TEST_F(PU2Queries, Window2019TakesAssignmentsFromJuly2019) {

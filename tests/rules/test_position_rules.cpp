@@ -150,7 +150,9 @@ TEST_P(SubdivisionNameTest, RewritesName) {
   } else {
     EXPECT_EQ(counter.posts, 0);
     EXPECT_EQ(field->IsNull(), !c.name.has_value());
-    if (c.name) EXPECT_EQ(field->AsString(), *c.name);
+    if (c.name) {
+      EXPECT_EQ(field->AsString(), *c.name);
+    }
   }
 }
 

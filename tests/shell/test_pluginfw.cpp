@@ -96,7 +96,9 @@ TEST(PlugInBaseTest, DestroyEventRunsOnceAndCommandsAreCheckedByIndex) {
     ++runs;
   };
   plugIn->Commands().append(command);
-  plugIn->Commands().append(platform::TPluginCommand{QStringLiteral("NoHandler")});
+  platform::TPluginCommand noHandler;
+  noHandler.Name = QStringLiteral("NoHandler");
+  plugIn->Commands().append(noHandler);
 
   plugIn->ExecuteCommand(0);
   plugIn->ExecuteCommand(1);  // a command without handler does nothing
