@@ -8,6 +8,7 @@
 #include "generator/uPU2RecordGenerator.h"
 #include "generator/uRecordsGenerator.h"
 #include "tests/support/FullDiskVfs.h"
+#include "tests/support/SqliteInterrupt.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -282,20 +283,14 @@ TEST_F(RunFailuresTest, APersonOneOfWhoseCardsIsLostIsCountedAndTheRunIsNoPlainS
   NewDialog();
   F& d = Dialog();
   d.cbQuarter->setCurrentIndex(0);
-  ASSERT_EQ(sqlite3_create_function(
-                d.DpuConnection.Handle(), "interrupt_here", 0, SQLITE_UTF8, nullptr,
-                [](sqlite3_context* ctx, int, sqlite3_value**) {
-                  sqlite3_interrupt(sqlite3_context_db_handle(ctx));
-                  sqlite3_result_int(ctx, 0);
-                },
-                nullptr, nullptr),
-            SQLITE_OK);
+  ASSERT_EQ(testsupport::AddInterruptHere(d.DpuConnection.Handle()), SQLITE_OK);
   // A position row the person has already: the second card writing it again.
   ExecOnDialogConnection(
       d, QStringLiteral("CREATE TEMP TRIGGER stop_second_card BEFORE INSERT ON main.second_pu_r2 "
                         "WHEN EXISTS (SELECT 1 FROM second_pu_r2 WHERE second_pu_id = NEW.second_pu_id "
                         "AND position_code IS NEW.position_code AND subdivision_name IS NEW.subdivision_name) "
-                        "BEGIN SELECT x FROM (SELECT 1 AS x UNION ALL SELECT 2) WHERE interrupt_here() = 0; END"));
+                        "BEGIN %1; END")
+                        .arg(QString::fromUtf8(testsupport::kInterruptingStatement)));
   fApp.SetDefaultAnswer(true);
   Press();
 

@@ -5,6 +5,7 @@
 // is the number of persons missing from data.db.
 
 #include "WriterTestSupport.h"
+#include "tests/support/SqliteInterrupt.h"
 
 #include <gtest/gtest.h>
 
@@ -112,16 +113,10 @@ TEST(PU2WriterLostTest, PersonsATransactionSQLiteGaveUpTookWithItAreWrittenAgain
   TWriterDb db;
   // P3's second_pu row interrupts the connection: SQLite rolls back the
   // transaction that holds P1 and P2.
-  ASSERT_EQ(sqlite3_create_function(
-                db.Connection()->Handle(), "interrupt_here", 0, SQLITE_UTF8, nullptr,
-                [](sqlite3_context* ctx, int, sqlite3_value**) {
-                  sqlite3_interrupt(sqlite3_context_db_handle(ctx));
-                  sqlite3_result_int(ctx, 0);
-                },
-                nullptr, nullptr),
-            SQLITE_OK);
-  db.Exec("CREATE TRIGGER stop_p3 BEFORE INSERT ON second_pu WHEN NEW.insurance_number = 'P3' "
-          "BEGIN SELECT x FROM (SELECT 1 AS x UNION ALL SELECT 2) WHERE interrupt_here() = 0; END;");
+  ASSERT_EQ(testsupport::AddInterruptHere(db.Connection()->Handle()), SQLITE_OK);
+  db.Exec(QStringLiteral("CREATE TRIGGER stop_p3 BEFORE INSERT ON second_pu WHEN NEW.insurance_number = 'P3' "
+                         "BEGIN %1; END;")
+              .arg(QString::fromUtf8(testsupport::kInterruptingStatement)));
   TWriterRun run(db);
   run.Generator()->Batch()->SetCommitIntervalMs(60 * 1000);
   run.LoadNumberedPersons(4);
@@ -214,21 +209,13 @@ TEST(PU2WriterLostTest, APersonIsCountedWhenOneOfItsCardsIsLeftOut) {
     const char* error;
   };
   const Case cases[] = {
-      {"SQLite gives the transaction up", "SELECT x FROM (SELECT 1 AS x UNION ALL SELECT 2) WHERE interrupt_here() = 0",
-       "interrupted"},
+      {"SQLite gives the transaction up", testsupport::kInterruptingStatement, "interrupted"},
       {"the database refuses the card", "SELECT RAISE(ABORT, 'отклонено')", "отклонено"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TWriterDb db;
-    ASSERT_EQ(sqlite3_create_function(
-                  db.Connection()->Handle(), "interrupt_here", 0, SQLITE_UTF8, nullptr,
-                  [](sqlite3_context* ctx, int, sqlite3_value**) {
-                    sqlite3_interrupt(sqlite3_context_db_handle(ctx));
-                    sqlite3_result_int(ctx, 0);
-                  },
-                  nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(testsupport::AddInterruptHere(db.Connection()->Handle()), SQLITE_OK);
     // Both cards of P1 select the person's rows by its number: the second
     // card writes them again, and its second_pu_r2 row is the person's second.
     db.Exec(QStringLiteral("CREATE TRIGGER stop_second_card BEFORE INSERT ON second_pu_r2 "
