@@ -14,7 +14,6 @@
 #include "platform/dpudb/DpuDatabase.h"
 #include "platform/dpudb/DpuWriteBatch.h"
 
-#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>

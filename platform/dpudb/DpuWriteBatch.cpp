@@ -98,8 +98,7 @@ int TDpuWriteBatch::WriteAgain() {
   } forget{fConnection};
 
   QHash<QString, QString> lostKeys;  // a key lost for good -> the error that lost it
-  QString firstError;
-  bool unreported = false;  // no handler: the first lost item's error is raised at the end
+  std::optional<QString> unreported;  // no handler: the first lost item's error, raised at the end
   int lost = 0;
   for (const TItem& item : items) {
     if (item.first == item.end) continue;  // wrote nothing, lost nothing
@@ -123,12 +122,10 @@ int TDpuWriteBatch::WriteAgain() {
     ++lost;
     if (fOnLost)
       fOnLost(TLostItem{item.tag, error});
-    else if (!unreported) {
-      unreported = true;
-      firstError = error;
-    }
+    else if (!unreported)
+      unreported = error;
   }
-  if (unreported) throw EDatabaseError(firstError);
+  if (unreported) throw EDatabaseError(*unreported);
   return lost;
 }
 
