@@ -2,6 +2,9 @@
 # Installs the Debian packages the project needs (only those missing), through
 # sudo when not run as root; with nothing missing it asks for nothing.
 set -euo pipefail
+if [ "$(id -u)" -eq 0 ] && [ -n "${SUDO_USER:-}" ] && [ "$SUDO_USER" != root ]; then
+  echo "Run through sudo: the builds and the demo will belong to root. Without sudo they are $SUDO_USER's (the scripts ask for sudo themselves when packages are missing)." >&2
+fi
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libqt6sql6-ibase libqt6sql6-sqlite

@@ -7,9 +7,6 @@
 # yourself, without sudo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [ "$(id -u)" -eq 0 ] && [ -n "${SUDO_USER:-}" ] && [ "$SUDO_USER" != root ]; then
-  echo "Run through sudo: the builds will belong to root. Without sudo they are $SUDO_USER's (the script asks for sudo itself when packages are missing)." >&2
-fi
 scripts/install-deps.sh
 scripts/build.sh dev
 ctest --preset dev
