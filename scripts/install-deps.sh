@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs (only those missing), through
-# sudo when not run as root; with nothing missing it asks for nothing.
+# sudo when not run as root; with nothing missing it asks for nothing. A user
+# without sudo is told which packages are missing and what to run as root, and
+# the script fails without installing anything.
 set -euo pipefail
 if [ "$(id -u)" -eq 0 ] && [ -n "${SUDO_USER:-}" ] && [ "$SUDO_USER" != root ]; then
   echo "Run through sudo: the builds and the demo will belong to root. Without sudo they are $SUDO_USER's (the scripts ask for sudo themselves when packages are missing)." >&2
@@ -23,7 +25,18 @@ for p in "${packages[@]}"; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      {
+        echo "Packages are missing and there is no sudo to install them with. As root"
+        echo "(for instance after \"su -\"), run"
+        echo "  apt-get update && apt-get install ${missing[*]}"
+        echo "or run $0 as root, then run this command again."
+      } >&2
+      exit 1
+    fi
+    SUDO="sudo"
+  fi
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
