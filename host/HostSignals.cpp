@@ -36,14 +36,14 @@ void THostSignals::Block() {
 }
 
 THostSignals::THostSignals(QObject* parent) : QObject(parent) {
-  if (gInUse) throw platform::Exception(QStringLiteral("The end signals are read already"));
+  if (gInUse) throw platform::Exception(QStringLiteral("Сигналы завершения уже читаются"));
   Block();
   const sigset_t set = EndSignals();
   // Close-on-exec: programs the host starts do not inherit the descriptor.
   fDescriptor = ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
   if (fDescriptor < 0)
     throw platform::Exception(
-        QStringLiteral("Cannot read the end signals: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        QStringLiteral("Не удалось читать сигналы завершения: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
   gInUse = true;
   fNotifier = new QSocketNotifier(fDescriptor, QSocketNotifier::Read, this);
   connect(fNotifier, &QSocketNotifier::activated, this, &THostSignals::Read);

@@ -23,7 +23,7 @@ QString DpuSchemaPath() { return QStringLiteral(DPU_HOST_DATA_DIR "/dpu_schema.s
 QString DpuSchemaSql() {
   QFile f(DpuSchemaPath());
   if (!f.open(QIODevice::ReadOnly))
-    throw Exception(QStringLiteral("Cannot read the DPU schema \"%1\": %2").arg(f.fileName(), f.errorString()));
+    throw Exception(QStringLiteral("Не удалось прочитать схему базы данных ДПУ \"%1\": %2").arg(f.fileName(), f.errorString()));
   return QString::fromUtf8(f.readAll());
 }
 
@@ -44,7 +44,7 @@ void BuildFile(const QString& path, const QByteArray& schema) {
   } else {
     error = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
   }
-  if (sqlite3_close(db) != SQLITE_OK && error.isEmpty()) error = QStringLiteral("cannot close the new file");
+  if (sqlite3_close(db) != SQLITE_OK && error.isEmpty()) error = QStringLiteral("новый файл не закрывается");
   if (!error.isEmpty()) throw EDatabaseError(error);
 }
 
@@ -52,11 +52,11 @@ void BuildFile(const QString& path, const QByteArray& schema) {
 
 void CreateDpuDatabase(const QString& path) {
   const QFileInfo target(path);
-  if (path.isEmpty()) throw Exception(QStringLiteral("No DPU database file is given"));
+  if (path.isEmpty()) throw Exception(QStringLiteral("Не задан файл базы данных ДПУ"));
   if (target.exists() || target.isSymLink())
-    throw Exception(QStringLiteral("The file \"%1\" exists already; it is not overwritten").arg(path));
+    throw Exception(QStringLiteral("Файл \"%1\" уже есть; он не перезаписывается").arg(path));
   if (!target.absoluteDir().exists())
-    throw Exception(QStringLiteral("The folder of \"%1\" does not exist").arg(path));
+    throw Exception(QStringLiteral("Нет папки файла \"%1\"").arg(path));
 
   const QByteArray schema = DpuSchemaSql().toUtf8();
   QString temp;
@@ -69,13 +69,13 @@ void CreateDpuDatabase(const QString& path) {
   } catch (const Exception& e) {
     QFile::remove(temp);
     QFile::remove(temp + QStringLiteral("-journal"));
-    throw EDatabaseError(QStringLiteral("Cannot create the DPU database \"%1\": %2").arg(path, e.Message()));
+    throw EDatabaseError(QStringLiteral("Не удалось создать базу данных ДПУ \"%1\": %2").arg(path, e.Message()));
   }
   // QFile::rename never replaces an existing file: a file that appeared
   // meanwhile is kept and the new one dropped.
   if (!QFile::rename(temp, path)) {
     QFile::remove(temp);
-    throw Exception(QStringLiteral("Cannot create the DPU database \"%1\": the file exists already").arg(path));
+    throw Exception(QStringLiteral("Не удалось создать базу данных ДПУ \"%1\": файл уже есть").arg(path));
   }
 }
 

@@ -23,7 +23,7 @@ QStringList SqlFiles(const QString& folder) {
 QString ReadScript(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
-    throw platform::Exception(QStringLiteral("Cannot read the SQL script \"%1\": %2").arg(path, file.errorString()));
+    throw platform::Exception(QStringLiteral("Не удалось прочитать сценарий SQL \"%1\": %2").arg(path, file.errorString()));
   return QString::fromUtf8(file.readAll());
 }
 
@@ -41,7 +41,7 @@ void RunScripts(platform::fb::TFbAttachment& db, const QStringList& scriptFiles)
         db.Execute(sql);
       } catch (const platform::Exception& e) {
         throw platform::Exception(
-            QStringLiteral("%1: the statement failed:\n%2\n%3").arg(name, sql, e.Message()));
+            QStringLiteral("%1: не выполнилась команда:\n%2\n%3").arg(name, sql, e.Message()));
       }
     }
   }
@@ -65,12 +65,12 @@ void RunHostScripts(const QString& database, const QStringList& scriptFiles) {
 void CreateHostDatabase(const QString& fdbPath, bool withDemoData) {
   const QFileInfo info(fdbPath);
   if (info.exists())
-    throw platform::Exception(QStringLiteral("The host database \"%1\" exists already").arg(fdbPath));
+    throw platform::Exception(QStringLiteral("База данных хоста \"%1\" уже есть").arg(fdbPath));
   QDir().mkpath(info.absolutePath());
   const QString path = info.absoluteFilePath();
   const QStringList schema = HostSchemaScripts();
   if (schema.isEmpty())
-    throw platform::Exception(QStringLiteral("No SQL scripts in \"%1\"").arg(HostSqlDir()));
+    throw platform::Exception(QStringLiteral("В папке \"%1\" нет сценариев SQL").arg(HostSqlDir()));
 
   platform::fb::TFbAttachment::CreateDatabase(path, platform::fb::TFbLogin());
   try {

@@ -44,7 +44,7 @@ QStringList SplitSqlScript(const QString& script) {
     }
     if (c == QLatin1Char('/') && i + 1 < n && script.at(i + 1) == QLatin1Char('*')) {
       const qsizetype end = script.indexOf(QLatin1String("*/"), i + 2);
-      if (end < 0) throw platform::Exception(QStringLiteral("SQL script: unterminated comment"));
+      if (end < 0) throw platform::Exception(QStringLiteral("Сценарий SQL: комментарий не закрыт"));
       current += QLatin1Char(' ');
       i = end + 2;
       continue;
@@ -55,7 +55,7 @@ QStringList SplitSqlScript(const QString& script) {
       qsizetype j = i + 1;
       for (;;) {
         if (j >= n)
-          throw platform::Exception(QStringLiteral("SQL script: unterminated quoted text in:\n%1")
+          throw platform::Exception(QStringLiteral("Сценарий SQL: текст в кавычках не закрыт:\n%1")
                                         .arg((current + script.mid(i, 200)).trimmed()));
         if (script.at(j) == c) {
           if (j + 1 < n && script.at(j + 1) == c) {

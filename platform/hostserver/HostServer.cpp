@@ -27,7 +27,7 @@ bool THostServer::IsServerAddress(const QString& database) {
 
 void THostServer::Open() {
   if (fAttachment.Attached()) return;
-  if (fDatabase.trimmed().isEmpty()) throw Exception(QStringLiteral("The host database is not set"));
+  if (fDatabase.trimmed().isEmpty()) throw Exception(QStringLiteral("Не задана база данных хоста"));
   // A relative file path is taken from the current folder (the engine would
   // look it up among its own aliases first).
   const bool driveLetter = fDatabase.size() > 1 && fDatabase.at(1) == QLatin1Char(':');
@@ -41,7 +41,7 @@ void THostServer::Open() {
       throw Exception(QStringLiteral("База данных хоста \"%1\" уже открыта другим хостом (или другой программой). "
                                      "Закройте его и запустите хост снова.\n%2")
                           .arg(fDatabase, e.Message()));
-    throw Exception(QStringLiteral("Cannot connect to the host database \"%1\":\n%2").arg(fDatabase, e.Message()));
+    throw Exception(QStringLiteral("Не удалось подключиться к базе данных хоста \"%1\":\n%2").arg(fDatabase, e.Message()));
   }
 }
 
@@ -61,7 +61,7 @@ void THostServer::GetRecords(const QString& providerName, const QString& command
   ++fGetRecordsCount;
   fCommandLog << commandText;
   if (providerName.compare(QLatin1String("dspQuery"), Qt::CaseInsensitive) != 0)
-    throw Exception(QStringLiteral("Provider not found: \"%1\"").arg(providerName));
+    throw Exception(QStringLiteral("Провайдер не найден: \"%1\"").arg(providerName));
   Open();
   fAttachment.Select(commandText, packet);
 }
@@ -76,23 +76,23 @@ QVariant THostServer::Invoke(const QString& methodName, QVariantList& args) {
     GetReportFile(args);
     return QVariant();
   }
-  throw Exception(QStringLiteral("Method not found: \"%1\"").arg(methodName));
+  throw Exception(QStringLiteral("Метод не найден: \"%1\"").arg(methodName));
 }
 
 void THostServer::GetReportFile(QVariantList& args) const {
-  if (args.isEmpty()) throw Exception(QStringLiteral("GetReportFile: no file name given"));
+  if (args.isEmpty()) throw Exception(QStringLiteral("GetReportFile: не задано имя файла"));
   while (args.size() < 2) args.append(QVariant());
   const QString name = VarToStr(args[0]);
   if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
       name.contains(QLatin1Char(':')) || name == QLatin1String(".") || name.contains(QLatin1String("..")))
-    throw Exception(QStringLiteral("GetReportFile: invalid report file name \"%1\"").arg(name));
+    throw Exception(QStringLiteral("GetReportFile: недопустимое имя файла отчёта \"%1\"").arg(name));
   args[1] = VarNull();
   if (fReportFolder.isEmpty()) return;
   const QString path = QDir(fReportFolder).filePath(name);
   if (!QFileInfo(path).isFile()) return;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
-    throw Exception(QStringLiteral("GetReportFile: cannot read \"%1\": %2").arg(path, file.errorString()));
+    throw Exception(QStringLiteral("GetReportFile: не удалось прочитать \"%1\": %2").arg(path, file.errorString()));
   args[1] = file.readAll();
 }
 

@@ -16,7 +16,7 @@ namespace {
 
 QString DlError() {
   const char* e = dlerror();
-  return e ? QString::fromLocal8Bit(e) : QStringLiteral("unknown error");
+  return e ? QString::fromLocal8Bit(e) : QStringLiteral("неизвестная ошибка");
 }
 
 // Objects of a library that are queued for deletion must go before the
@@ -72,22 +72,22 @@ TPlugInManager::~TPlugInManager() { UnloadAll(); }
 int TPlugInManager::LoadPlugin(const QString& path) {
   const QString fileName = QFileInfo(path).absoluteFilePath();
   auto fail = [&](const QString& reason) -> Exception {
-    return Exception(QStringLiteral("Cannot load plug-in %1: %2").arg(QDir::toNativeSeparators(fileName), reason));
+    return Exception(QStringLiteral("Не удалось загрузить модуль %1: %2").arg(QDir::toNativeSeparators(fileName), reason));
   };
   TLibrary library(fileName);
   if (!library.Loaded()) throw fail(library.Error());
   const TRegisterPluginProc entry = library.Entry();
-  if (!entry) throw fail(QStringLiteral("the library does not export %1").arg(QLatin1String(REGISTER_PLUGIN_NAME)));
+  if (!entry) throw fail(QStringLiteral("библиотека не экспортирует %1").arg(QLatin1String(REGISTER_PLUGIN_NAME)));
 
   auto item = std::make_unique<TEntry>();
   item->FileName = fileName;
   item->PlugIn = entry();
-  if (!item->PlugIn) throw fail(QStringLiteral("%1 returned no plug-in").arg(QLatin1String(REGISTER_PLUGIN_NAME)));
+  if (!item->PlugIn) throw fail(QStringLiteral("%1 не вернула модуль").arg(QLatin1String(REGISTER_PLUGIN_NAME)));
   // From here the entry owns both: an error below frees the plug-in first,
   // then unloads the library.
   item->Handle = library.Release();
   TApplicationObject* app = fHostApplication ? fHostApplication : Application();
-  if (!item->PlugIn->Initialize(this, app, fileName)) throw fail(QStringLiteral("the plug-in refused initialisation"));
+  if (!item->PlugIn->Initialize(this, app, fileName)) throw fail(QStringLiteral("модуль отказался от инициализации"));
   fPlugins.push_back(std::move(item));
   return int(fPlugins.size()) - 1;
 }

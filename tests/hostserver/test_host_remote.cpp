@@ -126,7 +126,7 @@ TEST_F(RemoteHost, DownOrRefusingServerGivesAClearError) {
     c.prepare(fServer);
     TDataPacket p;
     const QString e = ErrorOf([&] { s->GetRecords("dspQuery", "SELECT 1 FROM RDB$DATABASE", p); });
-    EXPECT_TRUE(e.startsWith(QStringLiteral("Cannot connect to the host database \"%1\":\n").arg(s->Database())))
+    EXPECT_TRUE(e.startsWith(QStringLiteral("Не удалось подключиться к базе данных хоста \"%1\":\n").arg(s->Database())))
         << c.name << ": " << e.toStdString();
     EXPECT_TRUE(e.contains(QLatin1String(c.engineText))) << c.name << ": " << e.toStdString();
     if (!c.password.isEmpty()) {
@@ -171,7 +171,7 @@ TEST_F(RemoteHost, ServerThatNeverAnswersTimesOut) {
   const QString e = ErrorOf([&] { s->Open(); });
   const qint64 waited = timer.elapsed();
   ::close(fd);
-  EXPECT_TRUE(e.startsWith(QStringLiteral("Cannot connect to the host database"))) << e.toStdString();
+  EXPECT_TRUE(e.startsWith(QStringLiteral("Не удалось подключиться к базе данных хоста"))) << e.toStdString();
   EXPECT_LT(waited, 30000) << "bounded by the connect timeout, not the client's 180 s";
 }
 

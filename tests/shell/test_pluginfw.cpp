@@ -40,7 +40,7 @@ TEST_F(PlugInManagerTest, LibrariesThatAreNoPlugInsAreRefusedWithTheirName) {
   const Case cases[] = {
       {Path("libmissing.so"), "libmissing.so"},
       {Path("libtext.so"), "libtext.so"},
-      {QStringLiteral(SAMPLE_LIBRARY), "does not export RegisterPlugin"},
+      {QStringLiteral(SAMPLE_LIBRARY), "не экспортирует RegisterPlugin"},
   };
   platform::TPlugInManager manager(&fApp);
   for (const Case& c : cases) {
@@ -50,7 +50,7 @@ TEST_F(PlugInManagerTest, LibrariesThatAreNoPlugInsAreRefusedWithTheirName) {
       ADD_FAILURE() << "loaded";
     } catch (const platform::Exception& e) {
       EXPECT_TRUE(e.Message().contains(QFileInfo(c.path).fileName())) << e.what();
-      EXPECT_TRUE(e.Message().contains(QString::fromLatin1(c.reason))) << e.what();
+      EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.reason))) << e.what();
     }
     EXPECT_EQ(manager.Count(), 0);
   }
