@@ -2,14 +2,18 @@
 // second_pu, second_pu_hire_dismiss, second_pu_r2, second_pu_r2_position and
 // second_pu_r2_qualification.
 //
-// Persons are written in transactions that span many of them, each person an
-// item of the run's write batch: an error while a person is written undoes
-// that person's rows (in both packages) and nothing of the others, and what
-// the others wrote is committed before the user is asked whether to go on, so
-// the DPU database never holds half a person and no box stands while the run
-// holds the write lock. The id counters are not rolled
-// back; they keep counting as the rows are made, and every transaction starts
-// by bringing them up to what the database holds.
+// Cards (rows of the person list) are written in transactions that span many
+// of them, each card an item of the run's write batch: an error while a card
+// is written undoes that card's rows (in both packages) and nothing of the
+// others, and what the others wrote is committed before the user is asked
+// whether to go on, so each card is written whole or not at all and no box
+// stands while the run holds the write lock. The two cards of one person may
+// stand far apart in the person list and so be written in different
+// transactions: a run ended by a crash or a kill can leave one card of a
+// person, together with every card written before it; the next run of the
+// same day with "Удалять из ПУ-2" rebuilds the package. The id counters are
+// not rolled back; they keep counting as the rows are made, and every
+// transaction starts by bringing them up to what the database holds.
 //
 // A person's second_pu rows are found in a map of the run's two packages,
 // read once, not by a look-up per person.
