@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace host {
 
@@ -34,6 +36,101 @@ QString UseEngineLockFolder(const QString& hostDb) {
   ::mkdir(path.constData(), 0770);
   qputenv(kLockVariable, path);
   return folder;
+}
+
+namespace {
+
+QString UserName(uid_t uid) {
+  if (const passwd* entry = ::getpwuid(uid)) return QString::fromLocal8Bit(entry->pw_name);
+  return QString::number(uid);
+}
+
+// True when this user may write path: make and remove entries of a folder,
+// read and write a file.
+bool Writable(const QString& path, bool folder) {
+  return ::access(QFile::encodeName(path).constData(), folder ? (W_OK | X_OK) : (R_OK | W_OK)) == 0;
+}
+
+// The nearest folder of path (itself included) that exists.
+QString ExistingFolderOf(QString path) {
+  while (!QFileInfo(path).isDir()) {
+    const QString up = QFileInfo(path).path();
+    if (up == path) break;
+    path = up;
+  }
+  return path;
+}
+
+// path when it exists, else the nearest folder of it that does.
+QString ExistingOrFolderOf(const QString& path) {
+  return QFileInfo::exists(path) ? path : ExistingFolderOf(path);
+}
+
+// The owner of path, or of the nearest folder of it that exists; -1 when
+// none can be read.
+qint64 OwnerOf(const QString& path) {
+  struct stat info {};
+  if (::stat(QFile::encodeName(ExistingOrFolderOf(path)).constData(), &info) != 0) return -1;
+  return info.st_uid;
+}
+
+// What is to be made where path stands: the folder of a new demo, or the
+// engine's files of one that is there.
+enum class TMaking { Demo, LockFiles };
+
+QString Refusal(const QString& what, const QString& path, const QString& hostDb, TMaking making) {
+  const qint64 me = ::geteuid();
+  const qint64 owner = OwnerOf(path);
+  const qint64 demoOwner = QFileInfo::exists(hostDb) ? OwnerOf(hostDb) : -1;
+  QString text = QStringLiteral("Пользователь %1 не может писать в %2 \"%3\"").arg(UserName(uid_t(me)), what, path);
+  if (owner >= 0 && owner != me) text += QStringLiteral(" (владелец — пользователь %1)").arg(UserName(uid_t(owner)));
+  text += QStringLiteral(", и база данных хоста \"%1\" не откроется. ").arg(hostDb);
+  if (making == TMaking::Demo) {
+    text += QStringLiteral("Выберите для данных папку, в которую можете писать: --data ПАПКА (первый запуск "
+                           "сделает их там).");
+  } else if (demoOwner >= 0 && demoOwner != me) {
+    text += QStringLiteral("Эти данные принадлежат пользователю %1, который их сделал: запустите хост на своих "
+                           "данных, --data ПАПКА (первый запуск сделает их там).")
+                .arg(UserName(uid_t(demoOwner)));
+  } else if (owner >= 0 && owner != me) {
+    text += QStringLiteral("Его сделал хост пользователя %1 на ваших данных: закройте тот хост, если он ещё "
+                           "работает, удалите \"%2\" и запустите хост снова.")
+                .arg(UserName(uid_t(owner)), path);
+  } else {
+    text += QStringLiteral("Верните себе право на запись или запустите хост на других данных, --data ПАПКА "
+                           "(первый запуск сделает их там).");
+  }
+  return text;
+}
+
+}  // namespace
+
+QString HostDatabaseAccessProblem(const QString& hostDb, const QString& lockFolder) {
+  if (hostDb.trimmed().isEmpty() || platform::THostServer::IsServerAddress(hostDb)) return {};
+  const QString database = QFileInfo(hostDb).absoluteFilePath();
+  if (!lockFolder.isEmpty()) {
+    if (QFileInfo(lockFolder).isDir()) {
+      if (!Writable(lockFolder, true)) return Refusal(QStringLiteral("папку блокировок"), lockFolder, database, TMaking::LockFiles);
+      // The engine opens each of its lock files for writing; a file another
+      // user's engine made is that user's.
+      const QDir folder(lockFolder);
+      for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString file = folder.filePath(name);
+        if (!Writable(file, false)) return Refusal(QStringLiteral("файл блокировок"), file, database, TMaking::LockFiles);
+      }
+    } else {
+      const QString parent = ExistingFolderOf(lockFolder);
+      const TMaking making = QFileInfo::exists(database) ? TMaking::LockFiles : TMaking::Demo;
+      if (!Writable(parent, true)) return Refusal(QStringLiteral("папку"), parent, database, making);
+    }
+  }
+  if (QFileInfo::exists(database)) {
+    if (!Writable(database, false)) return Refusal(QStringLiteral("файл базы данных хоста"), database, database, TMaking::LockFiles);
+  } else {
+    const QString parent = ExistingFolderOf(database);
+    if (!Writable(parent, true)) return Refusal(QStringLiteral("папку"), parent, database, TMaking::Demo);
+  }
+  return {};
 }
 
 }  // namespace host

@@ -36,4 +36,14 @@ QString EngineLockFolderFor(const QString& hostDb);
 // address.
 QString UseEngineLockFolder(const QString& hostDb);
 
+// Why the engine of this process could not open the host database file
+// hostDb with its locks in lockFolder, told before the engine starts: the
+// lock folder, a lock file in it or the database file that this user cannot
+// write (or the folder in which the lock folder is still to be made), whose it
+// is, and that a demo of one's own is started with --data. Empty when nothing
+// stands in the way, and for a server address. A demo belongs to the user
+// who made it: the engine makes its lock files for its own user, so a host of
+// another user, also one given the rights on the folder, locks the owner out.
+QString HostDatabaseAccessProblem(const QString& hostDb, const QString& lockFolder);
+
 }  // namespace host

@@ -11,36 +11,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageWriter>
 #include <QPixmap>
+#include <QSaveFile>
 #include <QTimer>
 #include <QWidget>
+
+#include <filesystem>
+#include <system_error>
 
 #include <ibase.h>
 
 namespace host {
-
-THostOptions ParseHostOptions(const QStringList& arguments) {
-  THostOptions o;
-  auto value = [&](int& i) -> QString {
-    if (i + 1 >= arguments.size())
-      throw platform::Exception(QStringLiteral("Option %1 needs a value").arg(arguments[i]));
-    return arguments[++i];
-  };
-  for (int i = 1; i < arguments.size(); ++i) {
-    const QString& a = arguments[i];
-    if (a == QLatin1String("--data")) o.DataDir = value(i);
-    else if (a == QLatin1String("--hostdb")) o.HostDb = value(i);
-    else if (a == QLatin1String("--server-version")) o.ServerVersion = value(i);
-    else if (a == QLatin1String("--report-dir")) o.ReportDir = value(i);
-    else if (a == QLatin1String("--plugins")) o.PluginDirs << value(i);
-    else if (a == QLatin1String("--run-command")) o.RunCommand = value(i);
-    else if (a == QLatin1String("--screenshot")) o.Screenshot = value(i);
-    else if (a.startsWith(QLatin1String("--")))
-      throw platform::Exception(QStringLiteral("Unknown option %1").arg(a));
-    else o.PluginFiles << a;
-  }
-  return o;
-}
 
 QString SettingsFileOf(const QString& executablePath) {
   const qsizetype nameStart = executablePath.lastIndexOf(QLatin1Char('/')) + 1;
@@ -62,14 +44,31 @@ void WriteFirstStartSettings(const QString& iniFile, const QString& dpuFolder) {
 bool WriteDemoReportTemplate(const QString& folder) {
   const QString target = QDir(folder).filePath(QStringLiteral("dpureport.fr3"));
   if (QFileInfo::exists(target)) return false;
+  auto fail = [&](const QString& reason) {
+    return platform::Exception(QStringLiteral("Не удалось записать шаблон отчёта \"%1\": %2").arg(target, reason));
+  };
   QFile source(QStringLiteral(":/host/dpureport.fr3"));
-  QFile out(target);
-  if (!source.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
-    throw platform::Exception(QStringLiteral("Cannot write the report template %1: %2").arg(target, out.errorString()));
+  if (!source.open(QIODevice::ReadOnly)) throw fail(source.errorString());
+  // Written whole or not at all: a template cut short would be kept by the
+  // next start, which writes none where one is found.
+  QSaveFile out(target);
+  if (!out.open(QIODevice::WriteOnly)) throw fail(out.errorString());
   const QByteArray bytes = source.readAll();
-  if (out.write(bytes) != bytes.size() || !out.flush())
-    throw platform::Exception(QStringLiteral("Cannot write the report template %1: %2").arg(target, out.errorString()));
+  if (out.write(bytes) != bytes.size() || !out.commit()) throw fail(out.errorString());
   return true;
+}
+
+QString SavePicture(QWidget* widget, const QString& file) {
+  QSaveFile out(file);
+  if (!out.open(QIODevice::WriteOnly)) return out.errorString();
+  QImageWriter writer(&out, "png");
+  if (!writer.write(widget->grab().toImage())) {
+    const QString reason = out.error() != QFileDevice::NoError ? out.errorString() : writer.errorString();
+    out.cancelWriting();
+    return reason;
+  }
+  if (!out.commit()) return out.errorString();
+  return {};
 }
 
 void ShutdownDatabaseEngine() { fb_shutdown(0, fb_shutrsn_app_stopped); }
@@ -96,25 +95,58 @@ THostApplication::~THostApplication() {
 
 QString THostApplication::DpuFolder() const { return fOptions.DataDir + QStringLiteral("/dpu"); }
 
+namespace {
+
+// Makes folder and the folders above it that are missing; raises with the
+// system's reason when it cannot.
+void MakeFolder(const QString& folder, const QString& what) {
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()), error);
+  if (error)
+    throw platform::Exception(QStringLiteral("Не удалось создать %1 \"%2\": %3")
+                                  .arg(what, folder, QString::fromLocal8Bit(error.message().c_str())));
+}
+
+// Runs step; its error raises again behind what, in Russian, with the text
+// of the layer below (the engine's, SQLite's, the system's) as it came.
+template <typename TStep>
+void WithContext(const QString& what, TStep step) {
+  try {
+    step();
+  } catch (const platform::EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw platform::Exception(QStringLiteral("%1:\n%2").arg(what, platform::ExceptionMessage(e)));
+  }
+}
+
+}  // namespace
+
 void THostApplication::PrepareData() {
-  QDir().mkpath(fOptions.DataDir);
-  QDir().mkpath(fOptions.ReportDir);
+  MakeFolder(fOptions.DataDir, QStringLiteral("папку данных"));
+  MakeFolder(fOptions.ReportDir, QStringLiteral("папку отчётов"));
   fServer = platform::TIntfPtr<platform::THostServer>(new platform::THostServer(fOptions.HostDb));
-  if (!fServer->IsRemote() && !QFileInfo::exists(fOptions.HostDb))
-    hostdata::CreateHostDatabase(fOptions.HostDb, true);
+  if (!fServer->IsRemote() && !QFileInfo::exists(fOptions.HostDb)) {
+    WithContext(QStringLiteral("Не удалось сделать демонстрационную базу данных хоста \"%1\"").arg(fOptions.HostDb),
+                [&] { hostdata::CreateHostDatabase(fOptions.HostDb, true); });
+  }
   fServer->SetServerVersion(fOptions.ServerVersion);
   fServer->SetReportFolder(fOptions.ReportDir);
 
   const QString dpuDb = DpuFolder() + QStringLiteral("/data.db");
   if (!QFileInfo::exists(dpuDb)) {
-    QDir().mkpath(DpuFolder());
-    hostdata::CreateDemoDpuDatabase(dpuDb);
+    MakeFolder(DpuFolder(), QStringLiteral("папку базы данных ДПУ"));
+    WithContext(QStringLiteral("Не удалось сделать демонстрационную базу данных ДПУ \"%1\"").arg(dpuDb),
+                [&] { hostdata::CreateDemoDpuDatabase(dpuDb); });
   }
 
   if (fReportDirIsDemo) WriteDemoReportTemplate(fOptions.ReportDir);
 
   const QString ini = SettingsFileOf(QCoreApplication::applicationFilePath());
-  if (!QFileInfo::exists(ini)) WriteFirstStartSettings(ini, DpuFolder());
+  if (!QFileInfo::exists(ini)) {
+    WithContext(QStringLiteral("Не удалось записать файл настроек \"%1\"").arg(ini),
+                [&] { WriteFirstStartSettings(ini, DpuFolder()); });
+  }
 }
 
 void THostApplication::Start() {
@@ -125,7 +157,10 @@ void THostApplication::Start() {
   fMainForm->LoadCardList();
 
   fManager = std::make_unique<platform::TPlugInManager>(&fApplicationObject);
-  for (const QString& dir : fOptions.PluginDirs) fLoadErrors << fManager->LoadFolder(dir);
+  for (const QString& dir : fOptions.PluginDirs) {
+    if (QFileInfo(dir).isDir()) fLoadErrors << fManager->LoadFolder(dir);
+    else fLoadErrors << QStringLiteral("Нет папки модулей \"%1\"").arg(dir);
+  }
   for (const QString& file : fOptions.PluginFiles) {
     try {
       fManager->LoadPlugin(file);
@@ -155,15 +190,24 @@ void THostApplication::Show() {
 
 void THostApplication::TakeScreenshots() {
   QTimer::singleShot(2500, fMainForm.get(), [this] {
-    fMainForm->grab().save(fOptions.Screenshot, "PNG");
+    auto save = [this](QWidget* widget, const QString& file) {
+      const QString reason = SavePicture(widget, file);
+      if (!reason.isEmpty() && fFailure.isEmpty())
+        fFailure = QStringLiteral("Не удалось сохранить снимок окна в \"%1\": %2").arg(file, reason);
+    };
+    save(fMainForm.get(), fOptions.Screenshot);
     const QFileInfo info(fOptions.Screenshot);
     const QString dialogShot = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("-dialog.png");
     QWidget* modal = QApplication::activeModalWidget();
     if (modal) {
-      modal->grab().save(dialogShot, "PNG");
+      save(modal, dialogShot);
       modal->close();
     }
-    QTimer::singleShot(200, qApp, [] { QApplication::closeAllWindows(); QCoreApplication::quit(); });
+    const int status = fFailure.isEmpty() ? 0 : 1;
+    QTimer::singleShot(200, qApp, [status] {
+      QApplication::closeAllWindows();
+      QCoreApplication::exit(status);
+    });
   });
 }
 

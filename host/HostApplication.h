@@ -3,18 +3,7 @@
 // first start, the application server over the host database, the
 // application object, the main window and the loaded plug-ins.
 //
-// Options:
-//   --data DIR            demo data folder (default: "demo" beside the executable)
-//   --hostdb DB           host database: a file or "host:path" (default DIR/host.fdb)
-//   --server-version V    the application server's version text (default 3.16.0.0)
-//   --report-dir DIR      folder of report files (default DIR/reports, where
-//                         the first start writes the review form's template)
-//   --plugins DIR         load every plug-in library of DIR (repeatable)
-//   --run-command NAME    run a plug-in command once the window is shown
-//   --screenshot FILE     save the main window (and the dialog a command
-//                         opened, as FILE with "-dialog" before the extension)
-//                         as PNG, then quit
-//   PATH...               plug-in libraries to load
+// Options: see HostOptions.h.
 //
 // First start: a missing host database file is built with the demo data
 // (hostdata::CreateHostDatabase), a missing DIR/dpu/data.db is made with the
@@ -24,6 +13,7 @@
 // yet, WriteFirstStartSettings fills it for the demo.
 
 #include "host/HostMainForm.h"
+#include "host/HostOptions.h"
 #include "platform/app/QtApplication.h"
 #include "platform/pluginfw/PlugInManager.h"
 
@@ -36,21 +26,6 @@ class THostServer;
 }
 
 namespace host {
-
-struct THostOptions {
-  QString DataDir;
-  QString HostDb;
-  QString ServerVersion = QStringLiteral("3.16.0.0");
-  QString ReportDir;
-  QStringList PluginDirs;
-  QStringList PluginFiles;
-  QString RunCommand;
-  QString Screenshot;
-};
-
-// Parses the arguments (the first is the program); platform::Exception with
-// the reason for an unknown option or a missing value.
-THostOptions ParseHostOptions(const QStringList& arguments);
 
 // The settings file of an executable: its path with the extension replaced
 // by ".ini" (appended when the file name has none).
@@ -67,6 +42,10 @@ void WriteFirstStartSettings(const QString& iniFile, const QString& dpuFolder);
 // Writes the review form's report template into folder as "dpureport.fr3"
 // unless a file of that name is there; true when it wrote it. Errors raise.
 bool WriteDemoReportTemplate(const QString& folder);
+
+// Saves widget as a PNG picture into file, whole or not at all; empty when
+// saved, else the reason (the system's text).
+QString SavePicture(QWidget* widget, const QString& file);
 
 // Shuts the embedded database engine down (its threads and files) at the end
 // of the program; no connection can be made afterwards.
@@ -90,6 +69,9 @@ class THostApplication {
   platform::TQtApplicationObject& ApplicationObject() { return fApplicationObject; }
   platform::TPlugInManager& Manager() { return *fManager; }
   const QStringList& LoadErrors() const { return fLoadErrors; }
+  // What went wrong after the window was shown (a picture of --screenshot
+  // that could not be saved; the program then ends with status 1), else empty.
+  const QString& Failure() const { return fFailure; }
 
  private:
   void PrepareData();
@@ -102,6 +84,7 @@ class THostApplication {
   std::unique_ptr<THostMainForm> fMainForm;
   std::unique_ptr<platform::TPlugInManager> fManager;
   QStringList fLoadErrors;
+  QString fFailure;
   bool fReportDirIsDemo = false;  // no --report-dir: DIR/reports
 };
 

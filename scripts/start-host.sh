@@ -3,17 +3,28 @@
 # Without a display it runs on a virtual X server (Xvfb) of its own, where its
 # windows cannot be seen: it says so, and how to see them. Ctrl+C and SIGTERM
 # end the host as its "Выход" does; the script ends with the host's status
-# and leaves no X server behind.
+# (0 when it was closed, 1 when it failed, 2 for a wrong option) and leaves no
+# X server behind. --help prints the host's usage.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=build/dev/bin
+if [ ! -x "$bin/dpuhost" ]; then
+  echo "The host is not built: run scripts/build.sh (or scripts/run.sh, which installs, builds and starts it)." >&2
+  exit 1
+fi
+# The usage needs no display: the host prints it and ends.
+for arg in "$@"; do
+  case "$arg" in -h|--help) exec "$bin/dpuhost" --help ;; esac
+done
 cmd=("$bin/dpuhost" --plugins "$bin" --data build/dev/demo "$@")
 if [ -n "${DISPLAY:-}" ] || [ "${QT_QPA_PLATFORM:-}" = "offscreen" ]; then
   exec "${cmd[@]}"
 fi
 
 screenshot=
-for arg in "$@"; do [ "$arg" = --screenshot ] && screenshot=1; done
+for arg in "$@"; do
+  case "$arg" in --screenshot|--screenshot=*) screenshot=1 ;; esac
+done
 if [ -n "$screenshot" ]; then
   cat >&2 <<'TEXT'
 No display (DISPLAY is not set): the host runs on a virtual X server (Xvfb),

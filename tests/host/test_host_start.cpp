@@ -14,20 +14,62 @@
 #include <gtest/gtest.h>
 
 
-TEST(HostOptionsTest, ArgumentsAndSettingsFile) {
+TEST(HostOptionsTest, EachOptionTakesItsValue) {
   const host::THostOptions o = host::ParseHostOptions(
       {"dpuhost", "--plugins", "/p1", "--data", "/d", "--hostdb", "srv:/db/host.fdb", "--server-version", "3.15.9.0",
-       "--report-dir", "/r", "/x/libA.so", "--plugins", "/p2"});
+       "--report-dir", "/r", "/x/libA.so", "--plugins=/p2", "--run-command", "DPUExport", "--screenshot=/s/a=b.png"});
   EXPECT_EQ(o.PluginDirs, (QStringList{"/p1", "/p2"}));
   EXPECT_EQ(o.DataDir, QStringLiteral("/d"));
   EXPECT_EQ(o.HostDb, QStringLiteral("srv:/db/host.fdb"));
   EXPECT_EQ(o.ServerVersion, QStringLiteral("3.15.9.0"));
   EXPECT_EQ(o.ReportDir, QStringLiteral("/r"));
   EXPECT_EQ(o.PluginFiles, QStringList{"/x/libA.so"});
+  EXPECT_EQ(o.RunCommand, QStringLiteral("DPUExport"));
+  EXPECT_EQ(o.Screenshot, QStringLiteral("/s/a=b.png"));
+  EXPECT_FALSE(o.Help);
   EXPECT_EQ(host::ParseHostOptions({"dpuhost"}).ServerVersion, QStringLiteral("3.16.0.0"));
-  EXPECT_THROW(host::ParseHostOptions({"dpuhost", "--data"}), platform::Exception);
-  EXPECT_THROW(host::ParseHostOptions({"dpuhost", "--bogus"}), platform::Exception);
+}
 
+TEST(HostOptionsTest, HelpAndWrongCommandLines) {
+  using host::THostArguments;
+  const struct {
+    QStringList arguments;
+    THostArguments kind;
+    bool help;
+    const char* error;  // the whole message; null when the line is right
+  } cases[] = {
+      {{"dpuhost", "--help"}, THostArguments::WithoutQt, true, nullptr},
+      {{"dpuhost", "--data", "/d", "-h"}, THostArguments::WithoutQt, true, nullptr},
+      {{"dpuhost", "-platform", "offscreen", "--help"}, THostArguments::Raw, true, nullptr},
+      // Among the raw arguments a single dash may be Qt's; what Qt left is not.
+      {{"dpuhost", "-style", "fusion"}, THostArguments::Raw, false, nullptr},
+      {{"dpuhost", "-style"}, THostArguments::WithoutQt, false, "dpuhost: неизвестный параметр -style. Справка: dpuhost --help"},
+      {{"dpuhost", "--bogus"}, THostArguments::Raw, false, "dpuhost: неизвестный параметр --bogus. Справка: dpuhost --help"},
+      {{"dpuhost", "--bogus=1"}, THostArguments::WithoutQt, false, "dpuhost: неизвестный параметр --bogus. Справка: dpuhost --help"},
+      {{"dpuhost", "--plugins"}, THostArguments::WithoutQt, false, "dpuhost: у параметра --plugins нет значения. Справка: dpuhost --help"},
+      {{"dpuhost", "/lib.so", "--data"}, THostArguments::Raw, false, "dpuhost: у параметра --data нет значения. Справка: dpuhost --help"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+    try {
+      EXPECT_EQ(host::ParseHostOptions(c.arguments, c.kind).Help, c.help);
+      EXPECT_EQ(c.error, nullptr) << "accepted";
+    } catch (const host::EHostOptionError& e) {
+      EXPECT_EQ(e.Message(), QString::fromUtf8(c.error ? c.error : "(accepted)"));
+    }
+  }
+}
+
+TEST(HostOptionsTest, TheUsageHasALineForEveryOptionWithItsDefault) {
+  const QString usage = host::HostUsage();
+  for (const char* line : {"--data ПАПКА", "--hostdb ФАЙЛ", "--hostdb СЕРВЕР:ПУТЬ", "--server-version ТЕКСТ",
+                           "--report-dir ПАПКА", "--plugins ПАПКА", "--run-command ИМЯ", "--screenshot ФАЙЛ",
+                           "-h, --help", "БИБЛИОТЕКА...", "3.16.0.0", "ПАПКА/host.fdb", "ПАПКА/reports",
+                           "demo рядом с", "build/dev/demo"})
+    EXPECT_TRUE(usage.contains(QString::fromUtf8(line))) << line;
+}
+
+TEST(HostOptionsTest, SettingsFile) {
   const std::pair<const char*, const char*> names[] = {
       {"/opt/host/dpuhost", "/opt/host/dpuhost.ini"},
       {"/opt/host/Kadry.exe", "/opt/host/Kadry.ini"},

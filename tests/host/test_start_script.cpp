@@ -27,12 +27,21 @@ using hosttest::WaitUntil;
 
 enum class TEnd { CtrlC, Sigterm, ByItself };
 
+// The start script and the host program in tree, as in the project; the
+// script's path, empty when they could not be copied.
+QString ScriptTree(const QTemporaryDir& tree) {
+  const QString script = tree.filePath(QStringLiteral("scripts/start-host.sh"));
+  if (!QDir().mkpath(tree.filePath(QStringLiteral("scripts"))) ||
+      !QFile::copy(QStringLiteral(DPU_SOURCE_DIR "/scripts/start-host.sh"), script) ||
+      !hosttest::CopyHostProgram(tree.filePath(QStringLiteral("build/dev/bin"))))
+    return {};
+  return script;
+}
+
 TEST(StartScript, WithoutADisplayEndsWithStatusZeroAndLeavesNoXServer) {
   QTemporaryDir tree;
-  ASSERT_TRUE(QDir().mkpath(tree.filePath(QStringLiteral("scripts"))));
-  const QString script = tree.filePath(QStringLiteral("scripts/start-host.sh"));
-  ASSERT_TRUE(QFile::copy(QStringLiteral(DPU_SOURCE_DIR "/scripts/start-host.sh"), script));
-  ASSERT_TRUE(hosttest::CopyHostProgram(tree.filePath(QStringLiteral("build/dev/bin"))));
+  const QString script = ScriptTree(tree);
+  ASSERT_FALSE(script.isEmpty());
   const QString dataDb = tree.filePath(QStringLiteral("build/dev/demo/dpu/data.db"));
   const QString shot = tree.filePath(QStringLiteral("host.png"));
 
@@ -96,6 +105,44 @@ TEST(StartScript, WithoutADisplayEndsWithStatusZeroAndLeavesNoXServer) {
       EXPECT_GT(QFileInfo(shot).size(), 0);
     }
   }
+}
+
+// Without a display, --help is the host's usage with no X server started, and
+// a picture the host cannot save ends the script with the host's status 1.
+TEST(StartScript, PassesOnTheUsageAndTheHostsFailure) {
+  QTemporaryDir tree;
+  const QString script = ScriptTree(tree);
+  ASSERT_FALSE(script.isEmpty());
+  const QString missing = tree.filePath(QStringLiteral("missing/host.png"));
+  const struct {
+    const char* name;
+    QStringList args;
+    int status;
+    QString out;  // how standard output starts
+    QString err;  // what standard error holds
+  } cases[] = {
+      {"help", {QStringLiteral("--help")}, 0, QStringLiteral("Использование: dpuhost"), {}},
+      {"a picture into a missing folder", {QStringLiteral("--screenshot"), missing}, 1, {},
+       QStringLiteral("dpuhost: Не удалось сохранить снимок окна в \"%1\": ").arg(missing)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QProcess run;
+    run.setProcessEnvironment(hosttest::EnvironmentWithout({"DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY"}));
+    run.start(script, c.args);
+    ASSERT_TRUE(run.waitForFinished(60000));
+    const QString out = QString::fromUtf8(run.readAllStandardOutput());
+    const QString err = QString::fromUtf8(run.readAllStandardError());
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode(), c.status) << err.toStdString();
+    EXPECT_TRUE(out.startsWith(c.out)) << out.toStdString();
+    if (c.err.isEmpty()) {
+      EXPECT_EQ(err, QString()) << "no notice of a virtual X server";
+    } else {
+      EXPECT_TRUE(err.contains(c.err)) << err.toStdString();
+    }
+  }
+  EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
 }  // namespace
