@@ -37,9 +37,9 @@ No display (DISPLAY is not set): the host runs on a virtual X server
 To see the windows, start it where there is a display: at the machine's
 desktop, over "ssh -X", or with DISPLAY set to a display of your own.
 To take pictures of them instead (the host ends after 2.5 seconds):
-  scripts/start-host.sh --run-command DPUExport --screenshot /tmp/host.png
-writes the card list to /tmp/host.png and the export dialog to
-/tmp/host-dialog.png.
+  scripts/start-host.sh --run-command DPUExport --screenshot ~/host.png
+writes the card list to ~/host.png and the export dialog to
+~/host-dialog.png.
 TEXT
 fi
 
