@@ -1,7 +1,8 @@
 // The host program as a user first meets it on the command line: the usage,
-// a wrong option, no display, a picture that cannot be saved, and a demo the
-// user cannot write. Each answer is in Russian with its own exit status: 0
-// done, 1 a failure of the host, 2 a wrong command line.
+// a wrong option, no display, a picture that cannot be saved, a folder that
+// cannot be made, and a demo the user cannot write. Each answer is in Russian
+// with its own exit status: 0 done, 1 a failure of the host, 2 a wrong
+// command line.
 
 #include "HostProcess.h"
 
@@ -102,6 +103,10 @@ TEST_F(HostFrontDoor, UsageWrongOptionsNoDisplayAndPictures) {
         QStringLiteral("DPUExport"), QStringLiteral("--screenshot"), Path(QStringLiteral("blocked.png"))},
        true, 1, {},
        QStringLiteral("dpuhost: Не удалось сохранить снимок окна в \"%1\": ").arg(Path(QStringLiteral("blocked-dialog.png")))},
+      {"a report folder under a file",
+       {QStringLiteral("--data"), Data(), QStringLiteral("--report-dir"), Path(QStringLiteral("dpuhost/reports"))},
+       true, 1, {},
+       QStringLiteral("dpuhost: Не удалось создать папку отчётов \"%1\": ").arg(Path(QStringLiteral("dpuhost/reports")))},
       {"both pictures",
        {QStringLiteral("--data"), Data(), QStringLiteral("--plugins"), fDir.path(), QStringLiteral("--run-command"),
         QStringLiteral("DPUExport"), QStringLiteral("--screenshot"), Path(QStringLiteral("host.png"))},
