@@ -171,29 +171,38 @@ void THostApplication::Start() {
   fMainForm->AddPluginCommands(*fManager);
 }
 
+void THostApplication::Report(const QString& text) {
+  // A run that takes pictures ends by itself: what went wrong is told when
+  // it ends, and its status is 1. Otherwise the user reads it in a box.
+  if (!fOptions.Screenshot.isEmpty()) fFailures << text;
+  else fApplicationObject.MessageBox(platform::TMsgKind::Warning, text);
+}
+
 void THostApplication::Show() {
   fMainForm->show();
-  for (const QString& error : fLoadErrors) fApplicationObject.MessageBox(platform::TMsgKind::Warning, error);
+  if (!fOptions.Screenshot.isEmpty()) TakeScreenshots();
+  if (!fLoadErrors.isEmpty()) {
+    QTimer::singleShot(0, fMainForm.get(), [this] {
+      for (const QString& error : fLoadErrors) Report(error);
+    });
+  }
   if (!fOptions.RunCommand.isEmpty()) {
     QTimer::singleShot(300, fMainForm.get(), [this] {
       try {
         if (!fManager->ExecuteCommand(fOptions.RunCommand))
-          fApplicationObject.MessageBox(platform::TMsgKind::Warning,
-                                        QStringLiteral("Команда %1 не найдена").arg(fOptions.RunCommand));
+          Report(QStringLiteral("Команда %1 не найдена").arg(fOptions.RunCommand));
       } catch (const std::exception& e) {
         fApplicationObject.HandleException(e);
       }
     });
   }
-  if (!fOptions.Screenshot.isEmpty()) TakeScreenshots();
 }
 
 void THostApplication::TakeScreenshots() {
   QTimer::singleShot(2500, fMainForm.get(), [this] {
     auto save = [this](QWidget* widget, const QString& file) {
       const QString reason = SavePicture(widget, file);
-      if (!reason.isEmpty() && fFailure.isEmpty())
-        fFailure = QStringLiteral("Не удалось сохранить снимок окна в \"%1\": %2").arg(file, reason);
+      if (!reason.isEmpty()) fFailures << QStringLiteral("Не удалось сохранить снимок окна в \"%1\": %2").arg(file, reason);
     };
     save(fMainForm.get(), fOptions.Screenshot);
     const QFileInfo info(fOptions.Screenshot);
@@ -203,7 +212,7 @@ void THostApplication::TakeScreenshots() {
       save(modal, dialogShot);
       modal->close();
     }
-    const int status = fFailure.isEmpty() ? 0 : 1;
+    const int status = fFailures.isEmpty() ? 0 : 1;
     QTimer::singleShot(200, qApp, [status] {
       QApplication::closeAllWindows();
       QCoreApplication::exit(status);

@@ -60,7 +60,9 @@ class THostApplication {
   // window, fills the card list and loads the plug-ins. Errors raise; plug-ins
   // that fail to load are reported in LoadErrors() and skipped.
   void Start();
-  // Shows the main window; runs --run-command and --screenshot when given.
+  // Shows the main window, then the plug-ins that failed to load (in a box
+  // each, or among Failures() in a run that takes pictures); runs
+  // --run-command and --screenshot when given.
   void Show();
 
   const THostOptions& Options() const { return fOptions; }
@@ -69,13 +71,15 @@ class THostApplication {
   platform::TQtApplicationObject& ApplicationObject() { return fApplicationObject; }
   platform::TPlugInManager& Manager() { return *fManager; }
   const QStringList& LoadErrors() const { return fLoadErrors; }
-  // What went wrong after the window was shown (a picture of --screenshot
-  // that could not be saved; the program then ends with status 1), else empty.
-  const QString& Failure() const { return fFailure; }
+  // What went wrong in a run that takes pictures (--screenshot): a picture
+  // that could not be saved, a plug-in that could not be loaded, a command
+  // not found. The program then ends with status 1.
+  const QStringList& Failures() const { return fFailures; }
 
  private:
   void PrepareData();
   void TakeScreenshots();
+  void Report(const QString& text);  // a failure after the window is shown
 
   THostOptions fOptions;
   platform::TQtApplicationObject fApplicationObject;
@@ -84,7 +88,7 @@ class THostApplication {
   std::unique_ptr<THostMainForm> fMainForm;
   std::unique_ptr<platform::TPlugInManager> fManager;
   QStringList fLoadErrors;
-  QString fFailure;
+  QStringList fFailures;
   bool fReportDirIsDemo = false;  // no --report-dir: DIR/reports
 };
 

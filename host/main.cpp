@@ -82,8 +82,8 @@ int main(int argc, char* argv[]) {
     host.Start();
     host.Show();
     result = QApplication::exec();
-    if (!host.Failure().isEmpty()) {
-      Print(QStringLiteral("dpuhost: %1\n").arg(host.Failure()));
+    for (const QString& failure : host.Failures()) {
+      Print(QStringLiteral("dpuhost: %1\n").arg(failure));
       result = 1;
     }
   } catch (const host::EHostOptionError& e) {

@@ -1,6 +1,7 @@
 // The host program as a user first meets it on the command line: the usage,
 // a wrong option, no display, a picture that cannot be saved, a folder that
-// cannot be made, and a demo the user cannot write. Each answer is in Russian
+// cannot be made, a plug-in folder or command not found in a run that takes
+// pictures, and a demo the user cannot write. Each answer is in Russian
 // with its own exit status: 0 done, 1 a failure of the host, 2 a wrong
 // command line.
 
@@ -107,6 +108,14 @@ TEST_F(HostFrontDoor, UsageWrongOptionsNoDisplayAndPictures) {
        {QStringLiteral("--data"), Data(), QStringLiteral("--report-dir"), Path(QStringLiteral("dpuhost/reports"))},
        true, 1, {},
        QStringLiteral("dpuhost: Не удалось создать папку отчётов \"%1\": ").arg(Path(QStringLiteral("dpuhost/reports")))},
+      {"a plug-in folder that is not there, in a run that takes pictures",
+       {QStringLiteral("--data"), Data(), QStringLiteral("--plugins"), Path(QStringLiteral("nowhere")),
+        QStringLiteral("--screenshot"), Path(QStringLiteral("plugins.png"))},
+       true, 1, {}, QStringLiteral("dpuhost: Нет папки модулей \"%1\"\n").arg(Path(QStringLiteral("nowhere")))},
+      {"a command not found, in a run that takes pictures",
+       {QStringLiteral("--data"), Data(), QStringLiteral("--plugins"), fDir.path(), QStringLiteral("--run-command"),
+        QStringLiteral("NoSuchCommand"), QStringLiteral("--screenshot"), Path(QStringLiteral("command.png"))},
+       true, 1, {}, QStringLiteral("dpuhost: Команда NoSuchCommand не найдена\n")},
       {"both pictures",
        {QStringLiteral("--data"), Data(), QStringLiteral("--plugins"), fDir.path(), QStringLiteral("--run-command"),
         QStringLiteral("DPUExport"), QStringLiteral("--screenshot"), Path(QStringLiteral("host.png"))},
