@@ -74,9 +74,10 @@ qint64 OwnerOf(const QString& path) {
   return info.st_uid;
 }
 
-// What is to be made where path stands: the folder of a new demo, or the
-// engine's files of one that is there.
-enum class TMaking { Demo, LockFiles };
+// What is to be made where path stands: the folder of a new demo, the
+// engine's files of one that is there, or its files in the lock folder that
+// FIREBIRD_LOCK names.
+enum class TMaking { Demo, LockFiles, LockFilesWhereTheUserSaid };
 
 QString Refusal(const QString& what, const QString& path, const QString& hostDb, TMaking making) {
   const qint64 me = ::geteuid();
@@ -85,7 +86,10 @@ QString Refusal(const QString& what, const QString& path, const QString& hostDb,
   QString text = QStringLiteral("Пользователь %1 не может писать в %2 \"%3\"").arg(UserName(uid_t(me)), what, path);
   if (owner >= 0 && owner != me) text += QStringLiteral(" (владелец — пользователь %1)").arg(UserName(uid_t(owner)));
   text += QStringLiteral(", и база данных хоста \"%1\" не откроется. ").arg(hostDb);
-  if (making == TMaking::Demo) {
+  if (making == TMaking::LockFilesWhereTheUserSaid) {
+    text += QStringLiteral("Папку блокировок задаёт переменная FIREBIRD_LOCK: задайте в ней папку, в которую "
+                           "можете писать, или уберите её (тогда блокировки лежат рядом с базой данных хоста).");
+  } else if (making == TMaking::Demo) {
     text += QStringLiteral("Выберите для данных папку, в которую можете писать: --data ПАПКА (первый запуск "
                            "сделает их там).");
   } else if (demoOwner >= 0 && demoOwner != me) {
@@ -109,18 +113,22 @@ QString HostDatabaseAccessProblem(const QString& hostDb, const QString& lockFold
   if (hostDb.trimmed().isEmpty() || platform::THostServer::IsServerAddress(hostDb)) return {};
   const QString database = QFileInfo(hostDb).absoluteFilePath();
   if (!lockFolder.isEmpty()) {
+    const TMaking lockFiles =
+        lockFolder == EngineLockFolderFor(hostDb) ? TMaking::LockFiles : TMaking::LockFilesWhereTheUserSaid;
     if (QFileInfo(lockFolder).isDir()) {
-      if (!Writable(lockFolder, true)) return Refusal(QStringLiteral("папку блокировок"), lockFolder, database, TMaking::LockFiles);
+      if (!Writable(lockFolder, true)) return Refusal(QStringLiteral("папку блокировок"), lockFolder, database, lockFiles);
       // The engine opens each of its lock files for writing; a file another
       // user's engine made is that user's.
       const QDir folder(lockFolder);
       for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         const QString file = folder.filePath(name);
-        if (!Writable(file, false)) return Refusal(QStringLiteral("файл блокировок"), file, database, TMaking::LockFiles);
+        if (!Writable(file, false)) return Refusal(QStringLiteral("файл блокировок"), file, database, lockFiles);
       }
     } else {
       const QString parent = ExistingFolderOf(lockFolder);
-      const TMaking making = QFileInfo::exists(database) ? TMaking::LockFiles : TMaking::Demo;
+      const TMaking making = lockFiles == TMaking::LockFilesWhereTheUserSaid ? lockFiles
+                             : QFileInfo::exists(database)                  ? TMaking::LockFiles
+                                                                            : TMaking::Demo;
       if (!Writable(parent, true)) return Refusal(QStringLiteral("папку"), parent, database, making);
     }
   }

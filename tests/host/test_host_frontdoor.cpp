@@ -41,11 +41,13 @@ class HostFrontDoor : public testing::Test {
   };
   // Runs the program with args; display: on the offscreen platform, else with
   // no display at all. asNobody: as the user nobody (the test runs as root).
-  TRun Run(const QStringList& args, bool display, bool asNobody = false) {
+  // lockFolder: the engine's lock folder the user sets (FIREBIRD_LOCK).
+  TRun Run(const QStringList& args, bool display, bool asNobody = false, const QString& lockFolder = {}) {
     QProcess host;
     QProcessEnvironment env =
         hosttest::EnvironmentWithout({"FIREBIRD_LOCK", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
     if (display) env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (!lockFolder.isEmpty()) env.insert(QStringLiteral("FIREBIRD_LOCK"), lockFolder);
     host.setProcessEnvironment(env);
     if (asNobody) {
       host.setChildProcessModifier([] {
@@ -172,6 +174,19 @@ TEST_F(HostFrontDoor, ADemoTheUserCannotWriteIsRefusedBeforeTheEngineStarts) {
                                      .arg(lockFile)))
         << run.Err.toStdString();
     EXPECT_TRUE(run.Err.contains(QStringLiteral("--data ПАПКА"))) << run.Err.toStdString();
+
+    // A lock folder of root's that FIREBIRD_LOCK names, for a demo of nobody's
+    // own that is still to be made.
+    const QString open = Path(QStringLiteral("open"));
+    ASSERT_TRUE(QDir().mkpath(open) && QDir().mkpath(Path(QStringLiteral("roots-lock"))));
+    ASSERT_TRUE(QFile::setPermissions(open, QFile::Permissions(0x7777)));
+    run = Run({QStringLiteral("--data"), open + QStringLiteral("/demo")}, true, true, Path(QStringLiteral("roots-lock")));
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("не может писать в папку блокировок \"%1\" (владелец — пользователь root)")
+                                     .arg(Path(QStringLiteral("roots-lock")))))
+        << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("Папку блокировок задаёт переменная FIREBIRD_LOCK"))) << run.Err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(open + QStringLiteral("/demo/host.fdb")));
   } else {
     SCOPED_TRACE("a lock folder closed to its owner");
     ASSERT_TRUE(QFile::setPermissions(lockFolder, QFile::ReadOwner | QFile::ExeOwner));
