@@ -13,7 +13,6 @@
 #include "platform/core/Exceptions.h"
 
 #include <QApplication>
-#include <QByteArray>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
