@@ -110,11 +110,12 @@ QString Refusal(const QString& what, const QString& path, const QString& hostDb,
 }  // namespace
 
 QString HostDatabaseAccessProblem(const QString& hostDb, const QString& lockFolder) {
-  if (hostDb.trimmed().isEmpty() || platform::THostServer::IsServerAddress(hostDb)) return {};
+  const QString hostsFolder = EngineLockFolderFor(hostDb);
+  if (hostsFolder.isEmpty()) return {};  // a server keeps the locks
   const QString database = QFileInfo(hostDb).absoluteFilePath();
+  const bool demoThere = QFileInfo::exists(database);
   if (!lockFolder.isEmpty()) {
-    const TMaking lockFiles =
-        lockFolder == EngineLockFolderFor(hostDb) ? TMaking::LockFiles : TMaking::LockFilesWhereTheUserSaid;
+    const TMaking lockFiles = lockFolder == hostsFolder ? TMaking::LockFiles : TMaking::LockFilesWhereTheUserSaid;
     if (QFileInfo(lockFolder).isDir()) {
       if (!Writable(lockFolder, true)) return Refusal(QStringLiteral("папку блокировок"), lockFolder, database, lockFiles);
       // The engine opens each of its lock files for writing; a file another
@@ -125,14 +126,13 @@ QString HostDatabaseAccessProblem(const QString& hostDb, const QString& lockFold
         if (!Writable(file, false)) return Refusal(QStringLiteral("файл блокировок"), file, database, lockFiles);
       }
     } else {
+      // Not made yet: this user must be able to make it.
+      const TMaking making = lockFiles == TMaking::LockFiles && !demoThere ? TMaking::Demo : lockFiles;
       const QString parent = ExistingFolderOf(lockFolder);
-      const TMaking making = lockFiles == TMaking::LockFilesWhereTheUserSaid ? lockFiles
-                             : QFileInfo::exists(database)                  ? TMaking::LockFiles
-                                                                            : TMaking::Demo;
       if (!Writable(parent, true)) return Refusal(QStringLiteral("папку"), parent, database, making);
     }
   }
-  if (QFileInfo::exists(database)) {
+  if (demoThere) {
     if (!Writable(database, false)) return Refusal(QStringLiteral("файл базы данных хоста"), database, database, TMaking::LockFiles);
   } else {
     const QString parent = ExistingFolderOf(database);
